@@ -1,0 +1,40 @@
+// Windows paths over the host file system. The logic keeps paths as Windows builds them ("C:\x\tmp\",
+// "dodatki", "\\server\share") so that its messages come out as written; this mapping turns such a path into a
+// host path at the last moment.
+//
+// The drive table maps letters to host folders. QUILLARK_DRIVES sets it ("C=/srv/c;D=/media/d": a letter, "=",
+// an absolute host folder; ";" between entries, in drive order). Without it, the dosdevices of the Wine prefix
+// ($WINEPREFIX, else ~/.wine) are used when they exist; otherwise C: is the root folder.
+#ifndef QUILLARK_PLATFORM_SYS_WIN_PATH_H_
+#define QUILLARK_PLATFORM_SYS_WIN_PATH_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillark {
+
+struct Drive {
+  char letter;            // upper case, 'A' to 'Z'
+  std::string host_root;  // absolute host folder, no trailing "/" (the root folder is "/")
+};
+
+// The drive table, read once from the environment. Raises Error(kInvalidArgument) naming QUILLARK_DRIVES when
+// the variable is malformed (no letter, no "=", a relative folder, a letter twice).
+const std::vector<Drive>& DriveTable();
+// Reads the environment again; for tests that change QUILLARK_DRIVES.
+void ReloadDriveTable();
+
+// The host path of a Windows path: "\" and "/" both separate; a relative path resolves against the current
+// directory; a component that does not exist exactly is looked up without regard to ASCII case, and kept as
+// written when nothing matches (so that it can be created). nullopt for a path on no drive of the table (an
+// unknown letter, a UNC path).
+std::optional<std::string> HostPath(const std::string& windows_path);
+
+// The Windows path of a host path, through the drive whose folder holds it (the longest match). nullopt when no
+// drive holds it.
+std::optional<std::string> WindowsPath(const std::string& host_path);
+
+}  // namespace quillark
+
+#endif  // QUILLARK_PLATFORM_SYS_WIN_PATH_H_
