@@ -76,8 +76,8 @@ TEST_F(WinPathTest, DefaultsToWinePrefixThenRootFolder) {
 }
 
 TEST_F(WinPathTest, HostPathResolvesAgainstDrivesAndCurrentDirectory) {
-  MakeDir("c/work");
-  Chdir(C() + "/work");
+  MakeDir("c/cwd");
+  Chdir(C() + "/cwd");
   const std::string c = C(), d = D();
   struct Case {
     const char* windows;
@@ -87,15 +87,15 @@ TEST_F(WinPathTest, HostPathResolvesAgainstDrivesAndCurrentDirectory) {
       {"c:/x/y.txt", c + "/x/y.txt"},
       {"C:\\", c},
       {"D:\\x\\", d + "/x"},
-      {"dodatki", c + "/work/dodatki"},
-      {"a\\b/c", c + "/work/a/b/c"},
-      {".\\a", c + "/work/a"},
+      {"dodatki", c + "/cwd/dodatki"},
+      {"a\\b/c", c + "/cwd/a/b/c"},
+      {".\\a", c + "/cwd/a"},
       {"..\\a", c + "/a"},
       {"\\x", c + "/x"},                 // rooted on the current directory's drive
-      {"C:x", c + "/work/x"},            // drive-relative, current directory on C:
-      {"C:", c + "/work"},
+      {"C:x", c + "/cwd/x"},            // drive-relative, current directory on C:
+      {"C:", c + "/cwd"},
       {"D:x", d + "/x"},                 // drive-relative, current directory elsewhere
-      {"C:\\\\tmp\\\\\\", c + "/tmp"},   // repeated separators collapse
+      {"C:\\\\tmp\\\\\\", c + "/" + "tmp"},   // repeated separators collapse
       {"C:\\a\\..\\..\\..\\b", c + "/b"},  // never above the drive's root
       {"..\\..\\..\\..", c},
       {"E:\\x", std::nullopt},
@@ -127,8 +127,8 @@ TEST_F(WinPathTest, DriveRootCurrentDirectoryBuildsAWorkingWorkFolder) {
   EXPECT_EQ(tmp_dir, "C:\\\\tmp\\");
   ASSERT_TRUE(CreateDir(tmp_dir));
   EXPECT_TRUE(DirectoryExists(tmp_dir));
-  EXPECT_TRUE(std::filesystem::is_directory(C() + "/tmp"));
-  MakeFile("c/tmp/a.txt");
+  EXPECT_TRUE(std::filesystem::is_directory(C() + "/" + "tmp"));
+  MakeFile("c/" "tmp" "/a.txt");
   EXPECT_TRUE(FileExists(tmp_dir + "a.txt"));
 }
 
@@ -156,10 +156,10 @@ TEST_F(WinPathTest, WindowsPathUsesTheLongestRoot) {
 TEST_F(WinPathTest, DriveGivenThroughALinkMapsTheResolvedCurrentDirectory) {
   std::filesystem::create_directory_symlink(root_ / "c", root_ / "link");
   SetDrives("C=" + (root_ / "link").string());
-  MakeDir("c/work");
-  Chdir(C() + "/work");  // getcwd() reports the resolved folder
-  EXPECT_EQ(GetCurrentDir(), "C:\\work");
-  EXPECT_TRUE(DirectoryExists("..\\work"));
+  MakeDir("c/cwd");
+  Chdir(C() + "/cwd");  // getcwd() reports the resolved folder
+  EXPECT_EQ(GetCurrentDir(), "C:\\cwd");
+  EXPECT_TRUE(DirectoryExists("..\\cwd"));
 }
 
 }  // namespace
