@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -64,6 +65,10 @@ class SysTest : public ::testing::Test {
   std::string MakeFile(const std::string& rel, const std::string& content = "x") {
     std::ofstream(root_ / rel, std::ios::binary) << content;
     return (root_ / rel).string();
+  }
+  std::string Content(const std::string& rel) {
+    std::ifstream in(root_ / rel, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   std::filesystem::path root_;
