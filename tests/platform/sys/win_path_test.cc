@@ -72,7 +72,6 @@ TEST_F(WinPathTest, DefaultsToWinePrefixThenRootFolder) {
   ASSERT_EQ(DriveTable().size(), 1u);
   EXPECT_EQ(DriveTable()[0].letter, 'C');
   EXPECT_EQ(DriveTable()[0].host_root, "/");
-  unsetenv("WINEPREFIX");
 }
 
 TEST_F(WinPathTest, HostPathResolvesAgainstDrivesAndCurrentDirectory) {
