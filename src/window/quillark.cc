@@ -5,7 +5,7 @@
 #include "platform/sys/sysutils.h"
 #include "platform/sys/win_path.h"
 #include "platform/vcl/application.h"
-#include "platform/vcl/fake_backend.h"
+#include "platform/fltk/fltk_backend.h"
 #include "window/main.h"
 
 int main(int argc, char** argv) {
@@ -19,8 +19,14 @@ int main(int argc, char** argv) {
   }
   SetCommandLine(argc, argv);
 
-  // The window system. Headless until the real window is wired in here.
-  FakeBackend backend;
+  // The window system.
+  if (!fltk::FltkBackend::OpenDisplay()) {
+    std::fprintf(stderr,
+                 "quillark: no X display (DISPLAY is unset or cannot be opened); "
+                 "run it on a desktop or under xvfb-run\n");
+    return 2;
+  }
+  fltk::FltkBackend backend;
   SetBackend(&backend);
 
   Application->Initialize();
