@@ -8,6 +8,13 @@
 #include "platform/fltk/fltk_backend.h"
 #include "window/main.h"
 
+#ifdef QUILLARK_TEST_HOOKS
+namespace quillark {
+// The test variant's control channel (tests/e2e); never in the shipped program.
+void InstallTestHooks(fltk::FltkBackend& backend);
+}  // namespace quillark
+#endif
+
 int main(int argc, char** argv) {
   using namespace quillark;
   // A malformed drive table would make every path wrong; refuse to start, before any window exists.
@@ -33,6 +40,9 @@ int main(int argc, char** argv) {
   Application->SetMainFormOnTaskBar(true);
   Application->SetTitle("Instalator pakietów CAD");
   Application->CreateForm(Form1);
+#ifdef QUILLARK_TEST_HOOKS
+  InstallTestHooks(backend);
+#endif
   Application->Run();
   Application->DestroyForms();
   SetBackend(nullptr);

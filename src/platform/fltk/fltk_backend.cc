@@ -232,7 +232,12 @@ TSize FltkBackend::FrameSize(TBorderStyle /*style*/) {
 }
 
 int FltkBackend::DispatchEvent(int event, Fl_Window* window) {
-  if (auto* form_window = dynamic_cast<FormWindow*>(window)) form_window->PointerEvent(event);
+  if (auto* form_window = dynamic_cast<FormWindow*>(window)) {
+    form_window->PointerEvent(event);
+  } else if (event == FL_LEAVE && window == nullptr && the_backend != nullptr) {
+    // X11 reports the pointer leaving the application's last window with no window.
+    for (auto& [form, w] : the_backend->windows_) w->PointerEvent(event);
+  }
   return Fl::handle_(event, window);
 }
 
