@@ -84,7 +84,7 @@ void TControl::SetAnchors(TAnchors a) {
 void TControl::SetCursor(TCursor c) {
   if (c == cursor_) return;
   cursor_ = c;
-  if (parent_ != nullptr) parent_->UpdateHover();
+  if (parent_ != nullptr && parent_->HoveredImage() == this) GetBackend().SetCursor(c);
 }
 
 void TControl::SetColor(TColor c) {
