@@ -22,6 +22,7 @@ class SysTest : public ::testing::Test {
   void SetUp() override {
     old_cwd_ = std::filesystem::current_path();
     if (const char* v = std::getenv("QUILLARK_DRIVES")) old_drives_ = v;
+    if (const char* v = std::getenv("WINEPREFIX")) old_wineprefix_ = v;
     std::string templ = (std::filesystem::temp_directory_path() / "quillark-sys-XXXXXX").string();
     ASSERT_NE(mkdtemp(templ.data()), nullptr);
     // The resolved form, so that paths compare equal to what getcwd() reports.
@@ -38,6 +39,11 @@ class SysTest : public ::testing::Test {
       setenv("QUILLARK_DRIVES", old_drives_->c_str(), 1);
     } else {
       unsetenv("QUILLARK_DRIVES");
+    }
+    if (old_wineprefix_) {
+      setenv("WINEPREFIX", old_wineprefix_->c_str(), 1);
+    } else {
+      unsetenv("WINEPREFIX");
     }
     try {
       ReloadDriveTable();
@@ -74,6 +80,7 @@ class SysTest : public ::testing::Test {
   std::filesystem::path root_;
   std::filesystem::path old_cwd_;
   std::optional<std::string> old_drives_;
+  std::optional<std::string> old_wineprefix_;
 };
 
 }  // namespace quillark
