@@ -20,7 +20,8 @@ struct Drive {
 };
 
 // The drive table, read once from the environment. Raises Error(kInvalidArgument) naming QUILLARK_DRIVES when
-// the variable is malformed (no letter, no "=", a relative folder, a letter twice).
+// the variable is malformed (no letter, no "=", a relative folder, a letter twice, an empty entry); an empty
+// variable counts as unset. Every path function below reads the table and so raises the same error.
 const std::vector<Drive>& DriveTable();
 // Reads the environment again; for tests that change QUILLARK_DRIVES.
 void ReloadDriveTable();
