@@ -1,8 +1,10 @@
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "common/error.h"
 #include "install_fixture.h"
 
 namespace quillark {
@@ -205,6 +207,27 @@ TEST_F(ReadinessTest, ProcessesWithCadInTheirNameConflict) {
   // Other processes of the machine may conflict too; the message names the last in the walk.
   ExpectVerdictMatchesWalk();
   EXPECT_NE(Label().find("Wyłącz program "), std::string::npos);
+}
+
+TEST_F(ReadinessTest, AnErrorDuringTheWalkIsReportedAndInstallNotOffered) {
+  // The memo refuses the walk's first entry line once: an error raised inside the walk.
+  TStrings& memo = form().infoBox.Lines();
+  std::function<void()> redraw = memo.OnChange;
+  bool raised = false;
+  memo.OnChange = [&] {
+    if (!raised && memo.Lines().back().rfind("Znaleziona w pamięci aplikację: ", 0) == 0) {
+      raised = true;
+      throw Error(ErrorKind::kIo, "infoBox: out of room");
+    }
+    if (redraw) redraw();
+  };
+
+  form().CheckInstallationEnabled();
+  memo.OnChange = redraw;
+
+  EXPECT_EQ(Label(), "[BŁAD]infoBox: out of room");
+  EXPECT_EQ(Lines().back(), "[BŁAD]infoBox: out of room");
+  EXPECT_FALSE(Logged("Nie znaleziono uruchomionej applikacji CAD."));
 }
 
 }  // namespace
