@@ -62,12 +62,13 @@ class ChildProcess {
   }
   pid_t pid() const { return pid_; }
 
-  // Waits until descriptor `fd` of the process is open; false when it never opens (the process failed).
-  bool WaitForDescriptor(int fd) const {
+  // Waits until descriptor `fd` of the process is open on `host_path`; false when it never is (the process
+  // failed). The descriptor may be open on something else first, inherited from our own parent.
+  bool WaitForDescriptor(int fd, const std::string& host_path) const {
     const std::string link = "/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(fd);
     for (int i = 0; i < 500; ++i) {
       std::error_code ec;
-      if (std::filesystem::is_symlink(link, ec)) return true;
+      if (std::filesystem::equivalent(link, host_path, ec)) return true;
       usleep(10000);
     }
     return false;

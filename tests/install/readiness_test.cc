@@ -69,7 +69,7 @@ class ReadinessTest : public InstallTest {
   std::unique_ptr<ChildProcess> HoldOpen(const std::string& rel) {
     auto child = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/bin/sh", "-c", "exec 3<\"$0\"; exec sleep 30", Host(rel)});
-    EXPECT_TRUE(child->WaitForDescriptor(3));
+    EXPECT_TRUE(child->WaitForDescriptor(3, Host(rel)));
     return child;
   }
 
