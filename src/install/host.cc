@@ -32,7 +32,8 @@ bool TForm1::searchInstallationPath() {
     const std::string path = Drive + kVendorFolder;
     if (!DirectoryExists(path)) continue;
     info(2, "Szukamy instalacjy oprogramowania CAD FENWRIGHT: " + path);
-    for (std::string& dir : TDirectory::GetDirectories(path, kHostMask)) DirArraySum.push_back(std::move(dir));
+    for (std::string& dir : TDirectory::GetDirectories(path, kHostMask))
+      DirArraySum.push_back(std::move(dir));
   }
   const std::string count = IntToStr(static_cast<int64_t>(DirArraySum.size()));
   info(2, "Znaleziono " + count + " instalacji oprogramowania CAD.");

@@ -116,7 +116,8 @@ void TForm1::CheckInstallationEnabled() {
   if (MoveFileW(test, database) == 0 && FileExists(test)) {
     // The database now lies under the test name only; an install would take it for a first install and
     // build the new database without its rows, so Install is not offered until the name is back.
-    info(1, "Nie udało się przywrócić nazwy pliku " + database + ". Wyłącz program CAD FENWRIGHT i spróbuj ponownie.");
+    info(1, "Nie udało się przywrócić nazwy pliku " + database +
+                ". Wyłącz program CAD FENWRIGHT i spróbuj ponownie.");
     return;
   }
   info(2, "Dostęp do MDB poprawny");

@@ -54,7 +54,8 @@ TEST_F(HostTest, OnlyMatchingFoldersDirectlyInTheVendorFolderAreFound) {
   EXPECT_TRUE(Logged("HDD: [D:\\]"));
   EXPECT_FALSE(Logged("Szukamy instalacjy oprogramowania CAD FENWRIGHT: D:\\Velbrook\\"));
   // The listing's order decides which one is proposed.
-  EXPECT_TRUE(form().Edit1.Text() == "C:\\Velbrook\\CAD X\\" || form().Edit1.Text() == "C:\\Velbrook\\cad y\\")
+  EXPECT_TRUE(form().Edit1.Text() == "C:\\Velbrook\\CAD X\\" ||
+              form().Edit1.Text() == "C:\\Velbrook\\cad y\\")
       << form().Edit1.Text();
 }
 
@@ -146,8 +147,8 @@ TEST_F(HostTest, AFailingTextAfterAPassingOneChangesNothing) {
   EXPECT_EQ(Count("Sprawdzamy folder instalacji : C:\\Velbrook\\CAD X\\ddodatki"), 1);
 }
 
-// The folder chooser answers through the fake backend's dialog answers. Until the chooser is built it confirms
-// nothing, and these tests are skipped.
+// The folder chooser answers through the fake backend's dialog answers. Until the chooser is built it
+// confirms nothing, and these tests are skipped.
 class ChooserTest : public InstallTest {
  protected:
   void SetUp() override {
@@ -174,7 +175,8 @@ TEST_F(ChooserTest, TheChosenFolderIsCutBeforeTheFirstDodatki) {
     const char* field;
   } cases[] = {
       {"D:\\Velbrook\\CAD X\\dodatki\\Y\\f", "D:\\Velbrook\\CAD X\\"},
-      {"D:\\Velbrook\\CAD X\\Dodatki\\Y\\f", "D:\\Velbrook\\CAD X\\Dodatki\\Y\\"},  // only the exact name cuts
+      {"D:\\Velbrook\\CAD X\\Dodatki\\Y\\f",
+       "D:\\Velbrook\\CAD X\\Dodatki\\Y\\"},  // only the exact name cuts
       {"D:\\a\\dodatki\\b\\dodatki\\f", "D:\\a\\"},
       {"D:\\Velbrook\\CAD X\\f", "D:\\Velbrook\\CAD X\\"},
       {"C:\\f", "C:\\"},

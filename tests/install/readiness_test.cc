@@ -16,20 +16,15 @@ TEST(XPosTest, FindsTheFirstOccurrenceWithAsciiLettersFolded) {
     const char* str;
     int32_t pos;
   } cases[] = {
-      {"", "abc", 0},
-      {"CAD", "", 0},
-      {"CAD", "CA", 0},             // shorter than the text sought
-      {"CAD", "cad", 1},            // equal but for case
-      {"CAD", "MyCAD.EXE", 3},
-      {"CAD", "arcade.exe", 3},
-      {"CAD", "lumencad.exe", 6},
-      {"CAD", "cadcad", 1},         // the first of several
-      {"CAD", "xxcaD", 3},          // at the very end
-      {"CAD", "Ćad.exe", 0},        // only a to z fold: Ć is no C
-      {"ćad", "ĆAD", 0},
-      {"ąb", "xĄBąb", 4},           // positions count UTF-16 code units: Ą is one
-      {"b", "😀b", 3},              // an emoji is two
-      {"[", "{", 0},                // { is not the lower case of [
+      {"", "abc", 0},          {"CAD", "", 0},           {"CAD", "CA", 0},  // shorter than the text sought
+      {"CAD", "cad", 1},                                                    // equal but for case
+      {"CAD", "MyCAD.EXE", 3}, {"CAD", "arcade.exe", 3}, {"CAD", "lumencad.exe", 6},
+      {"CAD", "cadcad", 1},                         // the first of several
+      {"CAD", "xxcaD", 3},                          // at the very end
+      {"CAD", "Ćad.exe", 0},                        // only a to z fold: Ć is no C
+      {"ćad", "ĆAD", 0},       {"ąb", "xĄBąb", 4},  // positions count UTF-16 code units: Ą is one
+      {"b", "😀b", 3},                               // an emoji is two
+      {"[", "{", 0},                                // { is not the lower case of [
   };
   for (const Case& c : cases) {
     EXPECT_EQ(XPos(c.sub, c.str), c.pos) << '"' << c.sub << "\" in \"" << c.str << '"';
@@ -159,7 +154,7 @@ TEST_F(ReadinessTest, ADatabaseHeldOpenFailsTheRenameTest) {
   form().CheckInstallationEnabled();
 
   EXPECT_EQ(Lines(), (std::vector<std::string>{"Kontrola możliwości instalacji.", kDbPathLine,
-                                                "Wyłącz program CAD FENWRIGHT i spróbuj ponownie."}));
+                                               "Wyłącz program CAD FENWRIGHT i spróbuj ponownie."}));
   EXPECT_EQ(Label(), "Wyłącz program CAD FENWRIGHT i spróbuj ponownie.");
   EXPECT_EQ(Content(kDb), "db");
   EXPECT_FALSE(Exists(kOld));
@@ -188,11 +183,9 @@ TEST_F(ReadinessTest, ProcessesWithCadInTheirNameConflict) {
     int32_t pos;
     bool conflicts;
   } cases[] = {
-      {"MyCAD.EXE", 3, true},
-      {"arcade.exe", 3, true},
+      {"MyCAD.EXE", 3, true},     {"arcade.exe", 3, true},
       {"LUMENCAD.EXE", 6, true},  // only the exact lower-case name is exempt
-      {"lumencad.exe", 6, false},
-      {"ćad.exe", 0, false},
+      {"lumencad.exe", 6, false}, {"ćad.exe", 0, false},
   };
   std::vector<std::unique_ptr<ChildProcess>> children;
   for (const Case& c : cases) children.push_back(RunAs(c.name));
