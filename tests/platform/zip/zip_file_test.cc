@@ -214,11 +214,15 @@ TEST_F(ZipFileTest, FolderEntryMakesFolder) {
   EXPECT_TRUE(fs::is_directory(Dest() / "a" / "b"));
 }
 
-TEST_F(ZipFileTest, ReplacesExistingFile) {
-  WriteFile(Dest() / "pkg" / "dodatki.mdb", "the old database, longer than the new one");
-  WriteArchive(BuildZip({{"pkg\\dodatki.mdb", "new"}}).bytes);
+TEST_F(ZipFileTest, ReplacesExistingFileWhateverItsCase) {
+  // As on Windows, a name differing only in ASCII case is the same file: the old database is replaced, and of
+  // two entries that differ so, the later wins under the name first written.
+  WriteFile(Dest() / "Pkg" / "Dodatki.MDB", "the old database, longer than the new one");
+  WriteArchive(
+      BuildZip({{"pkg\\dodatki.mdb", "new"}, {"pkg\\a.txt", "lower"}, {"PKG\\A.TXT", "upper"}}).bytes);
   ExtractAll();
-  EXPECT_EQ(Tree(Dest()), (std::map<std::string, std::string>{{"pkg/dodatki.mdb", "new"}}));
+  EXPECT_EQ(Tree(Dest()),
+            (std::map<std::string, std::string>{{"Pkg/Dodatki.MDB", "new"}, {"Pkg/a.txt", "upper"}}));
 }
 
 TEST_F(ZipFileTest, DuplicateNamesListedTwiceFirstExtracted) {
