@@ -228,7 +228,8 @@ void ReloadDriveTable() {
 }
 
 std::optional<std::string> HostPath(const std::string& windows_path) {
-  if (windows_path.find('\0') != std::string::npos) return std::nullopt;
+  // An empty path names nothing (not the current directory), and a null would cut the path short.
+  if (windows_path.empty() || windows_path.find('\0') != std::string::npos) return std::nullopt;
   std::string w = windows_path;
   for (char& c : w) {
     if (c == '/') c = '\\';

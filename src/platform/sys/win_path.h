@@ -29,7 +29,7 @@ void ReloadDriveTable();
 // The host path of a Windows path: "\" and "/" both separate; a relative path resolves against the current
 // directory; a component that does not exist exactly is looked up without regard to ASCII case, and kept as
 // written when nothing matches (so that it can be created). nullopt for a path on no drive of the table (an
-// unknown letter, a UNC path).
+// unknown letter, a UNC path), for an empty path and for one that holds a null character.
 std::optional<std::string> HostPath(const std::string& windows_path);
 
 // The Windows path of a host path, through the drive whose folder holds it (the longest match). nullopt when no

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,7 @@ class SysTest : public ::testing::Test {
   void SetUp() override {
     old_cwd_ = std::filesystem::current_path();
     if (const char* v = std::getenv("QUILLARK_DRIVES")) old_drives_ = v;
+    if (const char* v = std::getenv("WINEPREFIX")) old_wineprefix_ = v;
     std::string templ = (std::filesystem::temp_directory_path() / "quillark-sys-XXXXXX").string();
     ASSERT_NE(mkdtemp(templ.data()), nullptr);
     // The resolved form, so that paths compare equal to what getcwd() reports.
@@ -37,6 +39,11 @@ class SysTest : public ::testing::Test {
       setenv("QUILLARK_DRIVES", old_drives_->c_str(), 1);
     } else {
       unsetenv("QUILLARK_DRIVES");
+    }
+    if (old_wineprefix_) {
+      setenv("WINEPREFIX", old_wineprefix_->c_str(), 1);
+    } else {
+      unsetenv("WINEPREFIX");
     }
     try {
       ReloadDriveTable();
@@ -65,10 +72,15 @@ class SysTest : public ::testing::Test {
     std::ofstream(root_ / rel, std::ios::binary) << content;
     return (root_ / rel).string();
   }
+  std::string Content(const std::string& rel) {
+    std::ifstream in(root_ / rel, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 
   std::filesystem::path root_;
   std::filesystem::path old_cwd_;
   std::optional<std::string> old_drives_;
+  std::optional<std::string> old_wineprefix_;
 };
 
 }  // namespace quillark

@@ -72,7 +72,6 @@ TEST_F(WinPathTest, DefaultsToWinePrefixThenRootFolder) {
   ASSERT_EQ(DriveTable().size(), 1u);
   EXPECT_EQ(DriveTable()[0].letter, 'C');
   EXPECT_EQ(DriveTable()[0].host_root, "/");
-  unsetenv("WINEPREFIX");
 }
 
 TEST_F(WinPathTest, HostPathResolvesAgainstDrivesAndCurrentDirectory) {
@@ -80,7 +79,7 @@ TEST_F(WinPathTest, HostPathResolvesAgainstDrivesAndCurrentDirectory) {
   Chdir(C() + "/cwd");
   const std::string c = C(), d = D();
   struct Case {
-    const char* windows;
+    std::string windows;
     std::optional<std::string> host;
   } cases[] = {
       {"C:\\x\\y.txt", c + "/x/y.txt"},
@@ -101,6 +100,8 @@ TEST_F(WinPathTest, HostPathResolvesAgainstDrivesAndCurrentDirectory) {
       {"E:\\x", std::nullopt},
       {"\\\\server\\share\\x", std::nullopt},
       {"//server/share", std::nullopt},
+      {"", std::nullopt},
+      {std::string("C:\\a\0b", 6), std::nullopt},
   };
   for (const Case& k : cases) EXPECT_EQ(HostPath(k.windows), k.host) << k.windows;
 }
