@@ -5,9 +5,6 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
 cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$here/build" -j"$(nproc)"
-cd "$here/build"
-ctest --output-on-failure -j"$(nproc)"
-
 # Fuzzers: a second tree built with clang and sanitizers, only the fuzz targets, each run for about 20 seconds
 # on a small seed corpus. A crash or sanitizer report fails the script.
 fuzz="$here/build/fuzz"
@@ -25,3 +22,7 @@ for fuzzer in "$fuzz"/fuzz-targets/*_fuzz; do
     -artifact_prefix="$fuzz/artifacts/$name-" "$corpus" "$seeds" 2>"$fuzz/$name.log" ||
     { tail -n 40 "$fuzz/$name.log" >&2; echo "fuzz: $name failed, see $fuzz/$name.log" >&2; exit 1; }
 done
+
+# The tests last, so that their summary closes the output.
+cd "$here/build"
+ctest --output-on-failure -j"$(nproc)"
