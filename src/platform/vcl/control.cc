@@ -2,6 +2,7 @@
 
 #include "platform/vcl/backend.h"
 #include "platform/vcl/form.h"
+#include "platform/vcl/image.h"
 
 namespace quillark {
 
@@ -84,7 +85,7 @@ void TControl::SetAnchors(TAnchors a) {
 void TControl::SetCursor(TCursor c) {
   if (c == cursor_) return;
   cursor_ = c;
-  if (parent_ != nullptr) parent_->UpdateHover();
+  if (parent_ != nullptr && static_cast<const TControl*>(parent_->HoveredImage()) == this) GetBackend().SetCursor(c);
 }
 
 void TControl::SetColor(TColor c) {
