@@ -4,8 +4,10 @@
 #include "common/error.h"
 #include "platform/sys/sysutils.h"
 #include "platform/sys/win_path.h"
-#include "platform/vcl/application.h"
 #include "platform/fltk/fltk_backend.h"
+#include "platform/picture/png_image.h"
+#include "platform/vcl/application.h"
+#include "resources/resources.h"
 #include "window/main.h"
 
 #ifdef QUILLARK_TEST_HOOKS
@@ -35,6 +37,9 @@ int main(int argc, char** argv) {
   }
   fltk::FltkBackend backend;
   SetBackend(&backend);
+  TPngImage icon;
+  icon.LoadFromBytes(Resource("icon"), "icon");
+  backend.SetIcon(icon.ToRaster());
 
   Application->Initialize();
   Application->SetMainFormOnTaskBar(true);

@@ -68,7 +68,7 @@ bool WaitFor(const std::function<bool()>& done, double seconds = 5) {
   return done();
 }
 
-class WindowTest : public ::testing::Test {
+class RealWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Xvfb picks a free display and writes its number to the pipe.
@@ -205,7 +205,7 @@ class WindowTest : public ::testing::Test {
 constexpr Rect kIndicator{503, 228, 64, 64};
 constexpr int kWhiteX = 250, kWhiteY = 250;
 
-TEST_F(WindowTest, FirstFrameIsSeeThroughButForTheIndicator) {
+TEST_F(RealWindowTest, FirstFrameIsSeeThroughButForTheIndicator) {
   // Every white pixel shows the window below; samples over the whole client area, off the indicator.
   for (int y = 2; y < window_.h; y += 37) {
     for (int x = 2; x < window_.w; x += 41) {
@@ -234,14 +234,14 @@ TEST_F(WindowTest, FirstFrameIsSeeThroughButForTheIndicator) {
   EXPECT_TRUE(WaitFor([&] { return indicator_pixels() != first; }, 2)) << "the indicator does not turn";
 }
 
-TEST_F(WindowTest, ClickOnWhiteReachesTheWindowBelow) {
+TEST_F(RealWindowTest, ClickOnWhiteReachesTheWindowBelow) {
   MovePointer(kWhiteX, kWhiteY);
   EXPECT_EQ(WindowUnderPointer(), below_);
   ASSERT_EQ(RunAndWait({"xdotool", "click", "1"}), 0);
   EXPECT_TRUE(BelowGotClick());
 }
 
-TEST_F(WindowTest, OpaqueOnceTransparentColorIsOff) {
+TEST_F(RealWindowTest, OpaqueOnceTransparentColorIsOff) {
   Ask("opaque");
   for (auto [x, y] : {std::pair{kWhiteX, kWhiteY}, {2, 2}, {window_.w - 3, window_.h - 3}}) {
     EXPECT_EQ(WindowPixel(x, y), 0xFFFFFFu) << "at " << x << "," << y;
@@ -250,7 +250,7 @@ TEST_F(WindowTest, OpaqueOnceTransparentColorIsOff) {
   EXPECT_NE(WindowUnderPointer(), below_);
 }
 
-TEST_F(WindowTest, PointerEnteringAndLeavingAButtonSwitchesItsPicture) {
+TEST_F(RealWindowTest, PointerEnteringAndLeavingAButtonSwitchesItsPicture) {
   Ask("opaque");
   Ask("buttons");
   struct Button {
