@@ -98,8 +98,8 @@ class RealWindowTest : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return ScreenPixel(5, 5) == kBelowColor; }));
 
     // The program, in a work folder of its own.
-    char dir_template[] = "/tmp/quillark_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    std::string dir_template = (std::filesystem::temp_directory_path() / "quillark_e2e_XXXXXX").string();
+    ASSERT_NE(mkdtemp(dir_template.data()), nullptr);
     work_ = dir_template;
     setenv("QUILLARK_DRIVES", ("C=" + work_).c_str(), 1);
     int to_child[2], from_child[2];
