@@ -7,7 +7,16 @@
 namespace quillark {
 namespace {
 
-using ArchivesTest = StartupTest;
+class ArchivesTest : public StartupTest {
+ protected:
+  void SetUp() override {
+    StartupTest::SetUp();
+    // As the start-up sequence sets them before it unpacks.
+    filePackageZip = "packages.zip";
+    fileModelsZip = "models.zip";
+    fileMaterialsZip = "db_materials.zip";
+  }
+};
 
 constexpr const char* kTmp = "C:\\inst\\tmp\\";
 

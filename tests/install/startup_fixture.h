@@ -74,24 +74,36 @@ class StartupTest : public ::testing::Test {
     ReloadDriveTable();
     SetBackend(&backend_);
 
+    char program[] = "quillark.exe";
+    char debug[] = "/d";
+    char* argv[] = {program, debug};
+    SetCommandLine(2, argv);
+    Application->SetExeNameForTesting(kExe);
+    Restart();
+  }
+
+  // A window as a new run of the program builds it, over a new work folder; files elsewhere stay.
+  void Restart() {
+    Application->DestroyForms();
+    std::filesystem::remove_all(Host("inst/tmp"));
     // Module values start zeroed in a run of the program; the tests share one process.
     Form1 = nullptr;
     pack = destination = false;
     sourceZip.clear();
-    filePackageZip = "packages.zip";
-    fileModelsZip = "models.zip";
-    fileMaterialsZip = "db_materials.zip";
+    filePackageZip.clear();
+    fileModelsZip.clear();
+    fileMaterialsZip.clear();
     packageName.clear();
     log_level = 0;
-    std::string program = "quillark.exe", debug = "/d";
-    char* argv[] = {program.data(), debug.data()};
-    SetCommandLine(2, argv);
     Application->Initialize();
-    Application->SetExeNameForTesting(kExe);
     Application->CreateForm(Form1);
     form().infoBox.Lines().Clear();
+    backend_.ClearRecords();
     backend_.ClearShown();
   }
+
+  // The timer's tick: the start-up sequence, through the dispatcher.
+  void Tick() { ASSERT_TRUE(backend_.FireTimer(form().Timer1)); }
 
   void TearDown() override {
     Application->DestroyForms();
