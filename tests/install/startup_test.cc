@@ -61,6 +61,7 @@ class StartupSequenceTest : public StartupTest {
     EXPECT_FALSE(form().MasterError.Visible());
     EXPECT_FALSE(form().ActivityIndicator.Visible());
     EXPECT_TRUE(pack);
+    EXPECT_TRUE(form().Edit1.Visible());  // the host search ran
     EXPECT_FALSE(Exists("inst/tmp/zip-offset.txt"));
     EXPECT_FALSE(backend_.FireTimer(form().Timer1));  // the sequence runs once
   }
@@ -72,6 +73,7 @@ class StartupSequenceTest : public StartupTest {
     EXPECT_FALSE(form().ActivityIndicator.Visible());
     EXPECT_EQ(Label(), kNoPackage);
     EXPECT_FALSE(pack);
+    EXPECT_FALSE(form().Edit1.Visible());
     EXPECT_FALSE(Exists("inst/tmp/packages.zip"));
     EXPECT_FALSE(Exists("inst/tmp/zip-offset.txt"));
   }
