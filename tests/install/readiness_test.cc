@@ -74,6 +74,8 @@ class ReadinessTest : public InstallTest {
     std::vector<std::string> lines = Lines();
     auto first = std::find(lines.begin(), lines.end(), "Sprawdzamy uruchomienie applikacji CAD.");
     ASSERT_NE(first, lines.end());
+    // A passing check goes on to enable Install, which logs its own lines after the verdict.
+    lines.erase(std::find(first, lines.end(), "Odblokowywujemy klawisz INSTALL"), lines.end());
     std::string last_conflict;
     const std::string prefix = "Wykryto konfliktową aplikację: ";
     for (const std::string& line : lines) {
