@@ -182,7 +182,7 @@ TEST_F(ArchivesTest, SearchPackagesMessagesAndResults) {
     std::string models;  // content of models.zip; empty: no such file
     bool result;
     std::string package_name;
-    std::vector<std::string> lines;  // after the opening line
+    std::vector<std::string> lines;  // after the opening lines
   };
   const Case cases[] = {
       {"no package copy", false, ZipOf({"F\\dodatki.mdb"}), false, "", {missing}},
@@ -209,7 +209,9 @@ TEST_F(ArchivesTest, SearchPackagesMessagesAndResults) {
     EXPECT_EQ(form().searchPackages(), c.result);
     EXPECT_EQ(pack, c.result);
     EXPECT_EQ(packageName, c.package_name);
-    std::vector<std::string> expected = {"Wyszukiwanie paczek instalacyjnych."};
+    // Install shows its disabled picture first, whatever follows.
+    EXPECT_TRUE(form().bnInstallDisable.Visible());
+    std::vector<std::string> expected = {"Wyszukiwanie paczek instalacyjnych.", "Blokujemy klawisz INSTALL"};
     expected.insert(expected.end(), c.lines.begin(), c.lines.end());
     EXPECT_EQ(Lines(), expected);
   }

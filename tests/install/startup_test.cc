@@ -55,6 +55,7 @@ class StartupSequenceTest : public StartupTest {
  protected:
   // The state after a package copy was found and the searches ran.
   void ExpectPackageState() {
+    EXPECT_TRUE(form().bnCloseNormal.Visible());
     EXPECT_TRUE(backend_.MessageBoxes().empty());
     EXPECT_FALSE(form().TransparentColor());
     EXPECT_EQ(form().BorderStyle(), bsNone);
@@ -66,6 +67,7 @@ class StartupSequenceTest : public StartupTest {
     EXPECT_FALSE(backend_.FireTimer(form().Timer1));  // the sequence runs once
   }
   void ExpectErrorState() {
+    EXPECT_TRUE(form().bnCloseNormal.Visible());
     EXPECT_TRUE(backend_.MessageBoxes().empty());
     EXPECT_FALSE(form().TransparentColor());
     EXPECT_EQ(form().BorderStyle(), bsSingle);
@@ -106,7 +108,7 @@ TEST_F(StartupSequenceTest, TrailerThatParsesCopiesThePackageAndUnpacksIt) {
     EXPECT_EQ(Head(Lines(), 8),
               (std::vector<std::string>{kExeLine, "Offset EXE: 4096", "Znaleziono: `packages.zip`", "maxFiles = 3",
                                         "install.jpg", "finish.jpg", "models.zip", "big.bin"}));
-    EXPECT_TRUE(InOrder(Lines(), {"big.bin", "Wyszukiwanie paczek instalacyjnych.",
+    EXPECT_TRUE(InOrder(Lines(), {"big.bin", "Wyszukiwanie paczek instalacyjnych.", "Blokujemy klawisz INSTALL",
                                   "Znaleziono podkatalog w ZIP : `P`"}));
     EXPECT_TRUE(Exists("inst/tmp/install.jpg"));
     EXPECT_TRUE(Exists("inst/tmp/finish.jpg"));
@@ -208,7 +210,9 @@ TEST_F(StartupSequenceTest, PackageWithoutModelsStillCountsAsFound) {
   const std::vector<std::string> lines = Lines();
   const auto search = std::find(lines.begin(), lines.end(), "Wyszukiwanie paczek instalacyjnych.");
   ASSERT_NE(search, lines.end());
-  EXPECT_TRUE(search + 1 == lines.end() || search[1].rfind("Błędna", 0) != 0);
+  ASSERT_LT(search + 2, lines.end());
+  EXPECT_EQ(search[1], "Blokujemy klawisz INSTALL");
+  EXPECT_EQ(search[2], "Wyszukiwanie zainstalowanego oprogramowania CAD FENWRIGHT.");  // nothing from the package search
   EXPECT_EQ(packageName, "");
   ExpectPackageState();
 }
@@ -250,6 +254,7 @@ TEST_F(StartupSequenceTest, ErrorsLeftUncaughtStopTheSequenceInAMessageBox) {
     EXPECT_EQ(form().TransparentColor(), !c.opaque);
     EXPECT_TRUE(form().ActivityIndicator.Visible());
     EXPECT_FALSE(form().MasterError.Visible());
+    EXPECT_FALSE(form().bnCloseNormal.Visible());
     EXPECT_FALSE(Exists("inst/tmp/zip-offset.txt"));
     EXPECT_FALSE(backend_.FireTimer(form().Timer1));
   }
