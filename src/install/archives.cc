@@ -1,8 +1,8 @@
 // The archive routines of the work folder: unpacking a whole archive with the gauge following the entries,
 // finding the package folder of the models archive, and the package search at start-up.
 //
-// The models archive names its folders with "\"; its package folder is the one top folder F that holds an entry
-// F\dodatki.mdb. At its top level stand F.txt and perhaps F.jpg, which are never installed.
+// The models archive names its folders with "\"; its package folder is the one top folder F that holds an
+// entry F\dodatki.mdb. At its top level stand F.txt and perhaps F.jpg, which are never installed.
 #include <cmath>
 #include <exception>
 
@@ -98,7 +98,8 @@ bool TForm1::searchPackages() {
       if (folders.size() == 1) {
         packageName = folders[0];
       } else {
-        info(1, "Błędna zawartość pliku ZIP! (" + IntToStr(static_cast<int64_t>(folders.size())) + " katalogów)");
+        info(1, "Błędna zawartość pliku ZIP! (" + IntToStr(static_cast<int64_t>(folders.size())) +
+                    " katalogów)");
         for (const std::string& f : folders) info(2, "[ " + f + " ] - PAKIET");
       }
     }

@@ -3,10 +3,10 @@
 //
 // Layout of the executable (S bytes):
 //   0 .. P-1        the program image (never read here)
-//   P .. S-21       the package: a ZIP archive whose offsets count from P, then filler (EF BB BF when shipped)
+//   P .. S-21       the package: a ZIP archive whose offsets count from P, then filler (EF BB BF)
 //   S-20 .. S-1     the trailer: P as decimal text, right-aligned with blanks
-// The trailer goes through a scratch file and the text reader, so that it is decoded as the package tool wrote
-// it: UTF-8, a leading signature skipped.
+// The trailer goes through a scratch file and the text reader, so that it is decoded as the package tool
+// wrote it: UTF-8, a leading signature skipped.
 #include <exception>
 #include <memory>
 

@@ -64,14 +64,15 @@ TEST_F(ArchivesTest, EmptyArchiveLogsMinusOneAndEndsAtMaxValue) {
 
 TEST_F(ArchivesTest, SkipsOnlyThePackageFoldersTopLevelTextAndPicture) {
   packageName = "Pak";
-  Write("in/m.zip", ZipOf({"Pak\\dodatki.mdb", "Pak\\tex\\t.jpg", "pak.txt", "Pak.txt", "Pak\\Pak.txt", "Pak.jpg"}));
+  Write("in/m.zip",
+        ZipOf({"Pak\\dodatki.mdb", "Pak\\tex\\t.jpg", "pak.txt", "Pak.txt", "Pak\\Pak.txt", "Pak.jpg"}));
   Write("out/Pak/dodatki.mdb", "old");  // replaced
   form().gauge.SetProgress(1);
   backend_.ClearShown();
 
   EXPECT_TRUE(form().ExtractFilesFromZip("C:\\in\\m.zip", "C:\\out\\"));
-  EXPECT_EQ(Lines(), (std::vector<std::string>{"maxFiles = 5", "Pak\\dodatki.mdb", "Pak\\tex\\t.jpg", "pak.txt",
-                                               "Pak\\Pak.txt"}));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"maxFiles = 5", "Pak\\dodatki.mdb", "Pak\\tex\\t.jpg",
+                                               "pak.txt", "Pak\\Pak.txt"}));
   // Skipped entries keep their place in the count and move nothing; the last extracted one (index 4 of 5,
   // 80) stands until the end sets MaxValue.
   EXPECT_EQ(backend_.Shown(), (std::vector<int>{0, 20, 40, 80, 100}));
@@ -186,13 +187,25 @@ TEST_F(ArchivesTest, SearchPackagesMessagesAndResults) {
   };
   const Case cases[] = {
       {"no package copy", false, ZipOf({"F\\dodatki.mdb"}), false, "", {missing}},
-      {"one package folder", true, ZipOf({"F.txt", "F\\dodatki.mdb"}), true, "F",
+      {"one package folder",
+       true,
+       ZipOf({"F.txt", "F\\dodatki.mdb"}),
+       true,
+       "F",
        {"Znaleziono podkatalog w ZIP : `F`"}},
       {"no models archive", true, "", true, "", {}},
-      {"two folders", true, ZipOf({"F\\dodatki.mdb", "G\\dodatki.mdb"}), true, "",
+      {"two folders",
+       true,
+       ZipOf({"F\\dodatki.mdb", "G\\dodatki.mdb"}),
+       true,
+       "",
        {"Znaleziono podkatalog w ZIP : `F`", "Znaleziono podkatalog w ZIP : `G`",
         "Błędna zawartość pliku ZIP! (2 katalogów)", "[ F ] - PAKIET", "[ G ] - PAKIET"}},
-      {"models archive damaged", true, "junk", true, "",
+      {"models archive damaged",
+       true,
+       "junk",
+       true,
+       "",
        {"Plik jest uszkodzony lub zawiera błędy!", "Błędna zawartość pliku ZIP! (0 katalogów)"}},
   };
   for (const Case& c : cases) {

@@ -1,7 +1,7 @@
-// The window in debug mode over a scratch drive, for the archive routines and the start-up sequence: a temporary
-// folder is drive C:, the current directory is C:\inst (so the work folder is C:\inst\tmp\), the backend is a
-// fake that also records every value the gauge repaints with, and the lines of the window's creation are
-// cleared. Archives and the installer's executable are built here byte by byte.
+// The window in debug mode over a scratch drive, for the archive routines and the start-up sequence: a
+// temporary folder is drive C:, the current directory is C:\inst (so the work folder is C:\inst\tmp\), the
+// backend is a fake that also records every value the gauge repaints with, and the lines of the window's
+// creation are cleared. Archives and the installer's executable are built here byte by byte.
 #ifndef QUILLARK_TESTS_INSTALL_STARTUP_FIXTURE_H_
 #define QUILLARK_TESTS_INSTALL_STARTUP_FIXTURE_H_
 
@@ -26,8 +26,8 @@
 
 namespace quillark {
 
-// The fake backend, keeping the gauge's Progress at each repaint: the gauge repaints exactly when the value it
-// shows changes, so this is the sequence a user would see.
+// The fake backend, keeping the gauge's Progress at each repaint: the gauge repaints exactly when the value
+// it shows changes, so this is the sequence a user would see.
 class GaugeRecordingBackend : public FakeBackend {
  public:
   void RepaintNow(TGauge& gauge) override {

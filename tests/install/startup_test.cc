@@ -105,11 +105,11 @@ TEST_F(StartupSequenceTest, TrailerThatParsesCopiesThePackageAndUnpacksIt) {
     const std::string copy = Read("inst/tmp/packages.zip");
     EXPECT_EQ(copy.size(), package.size() + kFiller.size());
     EXPECT_TRUE(copy == package + kFiller);  // two megabytes: no printout
-    EXPECT_EQ(Head(Lines(), 8),
-              (std::vector<std::string>{kExeLine, "Offset EXE: 4096", "Znaleziono: `packages.zip`", "maxFiles = 3",
-                                        "install.jpg", "finish.jpg", "models.zip", "big.bin"}));
-    EXPECT_TRUE(InOrder(Lines(), {"big.bin", "Wyszukiwanie paczek instalacyjnych.", "Blokujemy klawisz INSTALL",
-                                  "Znaleziono podkatalog w ZIP : `P`"}));
+    EXPECT_EQ(Head(Lines(), 8), (std::vector<std::string>{
+                                    kExeLine, "Offset EXE: 4096", "Znaleziono: `packages.zip`",
+                                    "maxFiles = 3", "install.jpg", "finish.jpg", "models.zip", "big.bin"}));
+    EXPECT_TRUE(InOrder(Lines(), {"big.bin", "Wyszukiwanie paczek instalacyjnych.",
+                                  "Blokujemy klawisz INSTALL", "Znaleziono podkatalog w ZIP : `P`"}));
     EXPECT_TRUE(Exists("inst/tmp/install.jpg"));
     EXPECT_TRUE(Exists("inst/tmp/finish.jpg"));
     EXPECT_TRUE(Exists("inst/tmp/models.zip"));
@@ -131,7 +131,10 @@ TEST_F(StartupSequenceTest, TrailerWithoutAPositiveOffsetLeadsToTheErrorState) {
       {"line break after the digits", Trailer("4096\r\n"), "Brak zawartego pakietu!"},
       {"blanks only", std::string(20, ' '), "Brak zawartego pakietu!"},
       {"tab before the digits", Trailer("\t4096"), "Brak zawartego pakietu!"},
-      {"no UTF-8", Trailer("\xFF\xFE" "4096"), "Brak zawartego pakietu!"},
+      {"no UTF-8",
+       Trailer("\xFF\xFE"
+               "4096"),
+       "Brak zawartego pakietu!"},
       {"zero", Trailer("0"), "Offset EXE: 0"},
       {"negative", Trailer("-4096"), "Offset EXE: -4096"},
       {"hexadecimal with its top bit set", Trailer("$FFFFFFFFFFFFF000"), "Offset EXE: -4096"},
@@ -166,8 +169,8 @@ TEST_F(StartupSequenceTest, OffsetAtOrPastTheTrailerCopiesOnlyWhatLiesBeforeIt) 
     Tick();
     EXPECT_EQ(Read("inst/tmp/packages.zip"), c.copy);
     // The copy is there but holds no archive: nothing is unpacked and the searches go on.
-    EXPECT_TRUE(InOrder(Lines(), {kExeLine, "Offset EXE: " + std::to_string(c.offset), "Znaleziono: `packages.zip`",
-                                  "Wyszukiwanie paczek instalacyjnych."}));
+    EXPECT_TRUE(InOrder(Lines(), {kExeLine, "Offset EXE: " + std::to_string(c.offset),
+                                  "Znaleziono: `packages.zip`", "Wyszukiwanie paczek instalacyjnych."}));
     EXPECT_FALSE(Exists("inst/tmp/install.jpg"));
     EXPECT_EQ(form().BG.Picture().Graphic(), nullptr);
     ExpectPackageState();
@@ -212,7 +215,8 @@ TEST_F(StartupSequenceTest, PackageWithoutModelsStillCountsAsFound) {
   ASSERT_NE(search, lines.end());
   ASSERT_LT(search + 2, lines.end());
   EXPECT_EQ(search[1], "Blokujemy klawisz INSTALL");
-  EXPECT_EQ(search[2], "Wyszukiwanie zainstalowanego oprogramowania CAD FENWRIGHT.");  // nothing from the package search
+  EXPECT_EQ(search[2],
+            "Wyszukiwanie zainstalowanego oprogramowania CAD FENWRIGHT.");  // nothing from the package search
   EXPECT_EQ(packageName, "");
   ExpectPackageState();
 }
