@@ -46,8 +46,12 @@ std::vector<CatalogEntry> ReadCatalog(const PageFile& file) {
   require(type, ColumnType::kInteger);
   require(flags, ColumnType::kLong);
 
+  // Only these columns are decoded: the property blobs and other long values are not needed to find tables,
+  // and damage in them must not stop the database from opening.
+  std::vector<bool> wanted(tdef->columns.size(), false);
+  for (size_t i : {id, parent, name, type, flags}) wanted[i] = true;
   std::vector<CatalogEntry> entries;
-  RowCursor cursor(file, tdef, kMSysObjects);
+  RowCursor cursor(file, tdef, kMSysObjects, std::move(wanted));
   while (auto row = cursor.Next()) {
     const auto& v = *row;
     CatalogEntry e;

@@ -92,7 +92,7 @@ std::string ColumnContext(const std::string& context, const Column& c) { return 
 }  // namespace
 
 std::vector<Value> DecodeRow(const TableDefinition& tdef, std::span<const uint8_t> row, const PageFile& file,
-                             const std::string& context) {
+                             const std::string& context, const std::vector<bool>& wanted) {
   if (row.size() < kRowColumnCountSize) throw MakeError(ErrorKind::kCorrupt, context, "row shorter than 2 bytes");
   const size_t column_count = DecodeFixed16LE(row.data());
   const size_t mask_size = NullMaskSize(column_count);
@@ -137,7 +137,12 @@ std::vector<Value> DecodeRow(const TableDefinition& tdef, std::span<const uint8_
 
   std::vector<Value> values;
   values.reserve(tdef.columns.size());
-  for (const Column& c : tdef.columns) {
+  for (size_t i = 0; i < tdef.columns.size(); ++i) {
+    const Column& c = tdef.columns[i];
+    if (!wanted.empty() && !wanted[i]) {
+      values.emplace_back();
+      continue;
+    }
     const bool in_row = c.number < column_count;
     const bool present = in_row && (null_mask[c.number / 8] & (1u << (c.number % 8)));
     if (c.type == ColumnType::kBoolean) {

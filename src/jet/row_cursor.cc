@@ -15,8 +15,9 @@ constexpr int kMaxOverflowHops = 8;
 
 }  // namespace
 
-RowCursor::RowCursor(const PageFile& file, std::shared_ptr<const TableDefinition> tdef, std::string table)
-    : file_(file), tdef_(std::move(tdef)), table_(std::move(table)) {
+RowCursor::RowCursor(const PageFile& file, std::shared_ptr<const TableDefinition> tdef, std::string table,
+                     std::vector<bool> wanted)
+    : file_(file), tdef_(std::move(tdef)), table_(std::move(table)), wanted_(std::move(wanted)) {
   pages_ = ReadUsageMap(file_, tdef_->owned_map, "table " + table_ + ": owned pages");
 }
 
@@ -39,13 +40,13 @@ std::optional<std::vector<Value>> RowCursor::Next() {
     if (page_ && next_row_ < page_->row_count()) {
       const size_t row = next_row_++;
       if (page_->deleted(row)) continue;
-      const std::string context =
-          file_.path() + ": table " + table_ + ": page " + std::to_string(page_->number()) + " row " + std::to_string(row);
+      const std::string context = file_.path() + ": table " + table_ + ": page " + std::to_string(page_->number()) +
+                                  " row " + std::to_string(row);
       std::span<const uint8_t> bytes = page_->Row(row);
       std::optional<RowAt> target;
       if (page_->overflow(row)) bytes = FollowOverflow(bytes, target, context);
       row_pointer_ = MakeRowPointer(page_->number(), static_cast<uint32_t>(row));
-      return DecodeRow(*tdef_, bytes, file_, context);
+      return DecodeRow(*tdef_, bytes, file_, context, wanted_);
     }
     page_.reset();
     if (next_page_ >= pages_.size()) return std::nullopt;

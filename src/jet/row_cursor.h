@@ -20,8 +20,10 @@ namespace quillark::jet {
 class RowCursor {
  public:
   // Reads the owned-pages map now; pages are read as the walk reaches them, so rows written before a page is
-  // reached are met. `file` must outlive the cursor. Throws kCorrupt when the map cannot be read.
-  RowCursor(const PageFile& file, std::shared_ptr<const TableDefinition> tdef, std::string table);
+  // reached are met. `file` must outlive the cursor. When `wanted` is not empty, only the columns whose entry
+  // is true are decoded (see DecodeRow). Throws kCorrupt when the map cannot be read.
+  RowCursor(const PageFile& file, std::shared_ptr<const TableDefinition> tdef, std::string table,
+            std::vector<bool> wanted = {});
 
   // The next row, one value per column of the definition, or nullopt at the end. Throws kCorrupt (naming
   // the file, table, page and row) on a damaged row.
@@ -37,6 +39,7 @@ class RowCursor {
   const PageFile& file_;
   std::shared_ptr<const TableDefinition> tdef_;
   std::string table_;
+  std::vector<bool> wanted_;
   std::vector<uint32_t> pages_;
   size_t next_page_ = 0;
   std::optional<DataPage> page_;
