@@ -22,7 +22,8 @@ class MemoryFile {
     if (fd_ < 0 || ::ftruncate(fd_, 0) != 0) return false;
     // Inputs are padded to whole pages: a partial page is refused at once and would stop the fuzzer there.
     std::vector<uint8_t> bytes(data, data + size);
-    bytes.resize((size + quillark::jet::kPageSize - 1) / quillark::jet::kPageSize * quillark::jet::kPageSize, 0);
+    bytes.resize((size + quillark::jet::kPageSize - 1) / quillark::jet::kPageSize * quillark::jet::kPageSize,
+                 0);
     return ::pwrite(fd_, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
   }
   std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }

@@ -21,8 +21,8 @@ RowCursor::RowCursor(const PageFile& file, std::shared_ptr<const TableDefinition
   pages_ = ReadUsageMap(file_, tdef_->owned_map, "table " + table_ + ": owned pages");
 }
 
-std::span<const uint8_t> RowCursor::FollowOverflow(std::span<const uint8_t> pointer_row, std::optional<RowAt>& target,
-                                                   const std::string& context) {
+std::span<const uint8_t> RowCursor::FollowOverflow(std::span<const uint8_t> pointer_row,
+                                                   std::optional<RowAt>& target, const std::string& context) {
   std::span<const uint8_t> bytes = pointer_row;
   for (int hop = 0; hop < kMaxOverflowHops; ++hop) {
     if (bytes.size() < kRowPointerSize) {
@@ -40,8 +40,8 @@ std::optional<std::vector<Value>> RowCursor::Next() {
     if (page_ && next_row_ < page_->row_count()) {
       const size_t row = next_row_++;
       if (page_->deleted(row)) continue;
-      const std::string context = file_.path() + ": table " + table_ + ": page " + std::to_string(page_->number()) +
-                                  " row " + std::to_string(row);
+      const std::string context = file_.path() + ": table " + table_ + ": page " +
+                                  std::to_string(page_->number()) + " row " + std::to_string(row);
       std::span<const uint8_t> bytes = page_->Row(row);
       std::optional<RowAt> target;
       if (page_->overflow(row)) bytes = FollowOverflow(bytes, target, context);

@@ -13,8 +13,8 @@ TEST(Header, MaskIsTheKnownKeyStreamAndItsOwnInverse) {
   Page page{};
   ApplyHeaderMask(page);
   const std::vector<uint8_t> head(page.begin() + kHeaderMaskOffset, page.begin() + kHeaderMaskOffset + 16);
-  EXPECT_EQ(head, (std::vector<uint8_t>{0xB5, 0x6F, 0x03, 0x62, 0x61, 0x08, 0xC2, 0x55, 0xEB, 0xA9, 0x67, 0x72, 0x43,
-                                        0x3F, 0x00, 0x9C}));
+  EXPECT_EQ(head, (std::vector<uint8_t>{0xB5, 0x6F, 0x03, 0x62, 0x61, 0x08, 0xC2, 0x55, 0xEB, 0xA9, 0x67,
+                                        0x72, 0x43, 0x3F, 0x00, 0x9C}));
   const size_t end = kHeaderMaskOffset + kHeaderMaskSize;
   EXPECT_EQ(std::vector<uint8_t>(page.begin() + end - 4, page.begin() + end),
             (std::vector<uint8_t>{0xE9, 0x2D, 0x62, 0xD4}));

@@ -32,7 +32,8 @@ TEST(PageFile, WritesAreSeenByLaterReadsAcrossCacheEvictions) {
     file->WritePage(3, Filled(0xAB));
     EXPECT_EQ((*held)[0], 3);
     for (size_t i = 0; i < count; ++i) {
-      EXPECT_EQ((*file->ReadPage(static_cast<uint32_t>(i)))[kPageSize - 1], i == 3 ? 0xAB : static_cast<uint8_t>(i));
+      EXPECT_EQ((*file->ReadPage(static_cast<uint32_t>(i)))[kPageSize - 1],
+                i == 3 ? 0xAB : static_cast<uint8_t>(i));
     }
     file->Sync();
   }

@@ -78,9 +78,14 @@ TEST(UsageMap, RefusesDamagedReferenceMaps) {
     const char* message;
   };
   const Case cases[] = {
-      {"bitmap page past the file", MapRow(1, 900), {}, "bitmap page 900 past the end of the file (53 pages)"},
-      {"bitmap page of the wrong type", MapRow(1, 53), BitmapPage(0x01, 48), "page 53: Table1: not a usage-map bitmap page"},
-      {"bitmap naming a page past the file", MapRow(1, 53), BitmapPage(0x05, 4000), "usage map lists page 4000"},
+      {"bitmap page past the file",
+       MapRow(1, 900),
+       {},
+       "bitmap page 900 past the end of the file (53 pages)"},
+      {"bitmap page of the wrong type", MapRow(1, 53), BitmapPage(0x01, 48),
+       "page 53: Table1: not a usage-map bitmap page"},
+      {"bitmap naming a page past the file", MapRow(1, 53), BitmapPage(0x05, 4000),
+       "usage map lists page 4000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
