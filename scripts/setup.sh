@@ -11,8 +11,8 @@ packages=(
   libfltk1.3-dev libx11-dev libxext-dev libxft-dev libfontconfig1-dev
   libxcursor-dev libxinerama-dev libxfixes-dev libxrender-dev
   mdbtools unzip zip nlohmann-json3-dev
-  xvfb xdotool x11-apps x11-utils imagemagick
-  nodejs npm python3
+  xvfb xdotool x11-apps x11-utils imagemagick fonts-dejavu-core
+  python3
 )
 
 missing=()
@@ -21,6 +21,10 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+
+# Node.js may come from another Debian-compatible source that ships npm inside it: ask for the commands.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 
 if ((${#missing[@]})); then
   if [ "$(id -u)" -ne 0 ]; then

@@ -21,6 +21,7 @@ bool DeleteFile(const std::string& path);
 // Removes an empty folder. False on failure.
 bool RemoveDir(const std::string& path);
 // The process's current directory as a Windows path, with no final "\" except at a drive root ("C:\").
+// Raises Error(kNotFound) when it lies on no drive of the drive table.
 std::string GetCurrentDir();
 
 // Lowers the letters A to Z and nothing else.
@@ -46,7 +47,7 @@ void SetCommandLine(int argc, char** argv);
 
 // Folder services of the class library's TDirectory.
 struct TDirectory {
-  // True when the folder holds no entry at all.
+  // True when the folder holds no entry at all; false when it is no folder or cannot be listed.
   static bool IsEmpty(const std::string& path);
   // Removes the folder, not recursively; a failure is ignored.
   static void Delete(const std::string& path);

@@ -20,7 +20,8 @@ struct Drive {
 };
 
 // The drive table, read once from the environment. Raises Error(kInvalidArgument) naming QUILLARK_DRIVES when
-// the variable is malformed (no letter, no "=", a relative folder, a letter twice).
+// the variable is malformed (no letter, no "=", a relative folder, a letter twice, an empty entry); an empty
+// variable counts as unset. Every path function below reads the table and so raises the same error.
 const std::vector<Drive>& DriveTable();
 // Reads the environment again; for tests that change QUILLARK_DRIVES.
 void ReloadDriveTable();
@@ -28,7 +29,7 @@ void ReloadDriveTable();
 // The host path of a Windows path: "\" and "/" both separate; a relative path resolves against the current
 // directory; a component that does not exist exactly is looked up without regard to ASCII case, and kept as
 // written when nothing matches (so that it can be created). nullopt for a path on no drive of the table (an
-// unknown letter, a UNC path).
+// unknown letter, a UNC path), for an empty path and for one that holds a null character.
 std::optional<std::string> HostPath(const std::string& windows_path);
 
 // The Windows path of a host path, through the drive whose folder holds it (the longest match). nullopt when no

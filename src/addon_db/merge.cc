@@ -1,0 +1,8 @@
+#include "window/main.h"
+
+namespace quillark {
+
+void mergeInfoProducent() {}
+void mergeDodatki() {}
+
+}  // namespace quillark

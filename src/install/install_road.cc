@@ -1,0 +1,7 @@
+#include "window/main.h"
+
+namespace quillark {
+
+void TForm1::ButtonInstallClick(TObject* /*Sender*/) {}
+
+}  // namespace quillark

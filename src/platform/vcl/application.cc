@@ -1,0 +1,62 @@
+#include "platform/vcl/application.h"
+
+#include "platform/sys/executable.h"
+#include "platform/vcl/backend.h"
+
+namespace quillark {
+
+namespace {
+
+TApplication the_application;
+TScreen the_screen;
+
+}  // namespace
+
+TApplication* Application = &the_application;
+TScreen* Screen = &the_screen;
+
+TApplication::~TApplication() { DestroyForms(); }
+
+void TApplication::Initialize() { terminated_ = false; }
+
+void TApplication::Adopt(std::unique_ptr<TForm> form) {
+  if (main_form_ == nullptr) main_form_ = form.get();
+  forms_.push_back(std::move(form));
+}
+
+void TApplication::Run() {
+  if (main_form_ == nullptr || terminated_) return;
+  main_form_->Show();
+  if (!terminated_) GetBackend().RunLoop();
+}
+
+void TApplication::Terminate() {
+  if (terminated_) return;
+  terminated_ = true;
+  GetBackend().Quit();
+}
+
+std::string TApplication::ExeName() const { return ExecutablePath(); }
+
+void TApplication::Dispatch(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ShowException(e.what());
+  } catch (...) {
+    ShowException("Unknown error");
+  }
+}
+
+void TApplication::ShowException(const std::string& text) { GetBackend().MessageBox(title_, text); }
+
+void TApplication::DestroyForms() {
+  main_form_ = nullptr;
+  while (!forms_.empty()) forms_.pop_back();
+  terminated_ = false;
+}
+
+int TScreen::Width() const { return GetBackend().ScreenSize().Width; }
+int TScreen::Height() const { return GetBackend().ScreenSize().Height; }
+
+}  // namespace quillark

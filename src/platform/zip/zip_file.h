@@ -1,0 +1,71 @@
+// TZipFile: the read-only ZIP reader the installer's archive routines use, with the class library's names.
+// Paths are Windows paths as the logic builds them ("C:\x\tmp\packages.zip", a destination ending in "\");
+// HostPath maps them onto the host.
+//
+// Errors are quillark::Error, messages "archive: what" or "archive: entry \"name\": what":
+//   kIo           the archive cannot be opened or read, a file or folder cannot be written
+//   kCorrupt      no end record, a damaged directory, bad data, a wrong size or CRC-32
+//   kUnsupported  a multi-part archive, an encrypted entry, a method other than Stored and Deflate
+//   kNotFound     Extract of a name that is not in the archive
+//   kInvalidArgument  an entry name that could reach outside the destination; a call on a closed reader
+#ifndef QUILLARK_PLATFORM_ZIP_ZIP_FILE_H_
+#define QUILLARK_PLATFORM_ZIP_ZIP_FILE_H_
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/zip/zip_reader.h"
+
+namespace quillark {
+
+enum class TZipMode { zmRead };
+
+class TZipFile {
+ public:
+  TZipFile() = default;   // Create: a new, closed reader
+  ~TZipFile() = default;  // Free
+  TZipFile(const TZipFile&) = delete;
+  TZipFile& operator=(const TZipFile&) = delete;
+
+  // Opens the file and returns whether it holds an end record, tolerating up to a few KiB after it (the copy
+  // of the appended package ends with filler bytes). Raises Error(kIo) naming the file when it cannot be
+  // opened.
+  static bool IsValid(const std::string& zip_file_name);
+
+  // Opens the archive for reading and reads its central directory; it stays open until Close. A damaged
+  // directory raises kCorrupt; the reader is then closed.
+  void Open(const std::string& zip_file_name, TZipMode mode);
+  // Releases the archive; safe when Open failed or was never called.
+  void Close();
+
+  // The number of entries; 0 when closed.
+  int FileCount() const;
+  // The entry names in central-directory order, as stored, separators untouched: UTF-8 when the entry's flag
+  // says so, otherwise decoded from code page 852.
+  std::vector<std::string> FileNames() const;
+
+  // Writes the first entry named `file_name` to `path` + its name ("/" and "\" both separate folders; with
+  // `create_subdirs` false only the last part of the name is used). Missing folders are made. An existing
+  // file is replaced only once the new content is whole and its size and CRC-32 are right; on any failure
+  // nothing is left under the target's name but what was there before. A folder entry (a name ending in a
+  // separator) only makes its folder.
+  void Extract(const std::string& file_name, const std::string& path, bool create_subdirs = true);
+
+ private:
+  // A destination folder met during this Open, with the names in it by their ASCII-lower form.
+  struct Folder {
+    std::string host;
+    bool listed = false;
+    std::unordered_map<std::string, std::string> names;
+  };
+  std::string HostTarget(const std::string& folder, const std::string& file_name, const std::string& context);
+
+  zip::ZipReader reader_;
+  std::string name_;                                 // the archive's path as given to Open, for messages
+  std::unordered_map<std::string, Folder> folders_;  // by Windows path
+};
+
+}  // namespace quillark
+
+#endif  // QUILLARK_PLATFORM_ZIP_ZIP_FILE_H_

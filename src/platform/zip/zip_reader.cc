@@ -1,0 +1,508 @@
+#include "platform/zip/zip_reader.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "common/coding.h"
+#include "common/error.h"
+#include "common/utf.h"
+#include "platform/zip/cp852.h"
+#include "platform/zip/zip_format.h"
+
+namespace quillark::zip {
+namespace {
+
+constexpr size_t kBufferSize = 256 * 1024;
+
+std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+Error IoError(const std::string& context, const std::string& what, int err) {
+  return MakeError(ErrorKind::kIo, context, what + ": " + std::strerror(err));
+}
+
+// An open file descriptor, closed on every path out.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() { Reset(); }
+  Fd(Fd&& other) noexcept : fd_(other.Release()) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = other.Release();
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+  void Reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+// Opens a regular file for reading and returns it with its size.
+Fd OpenForReading(const std::string& host_path, const std::string& context, uint64_t& size) {
+  Fd fd(::open(host_path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) throw IoError(context, "cannot open", errno);
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) throw IoError(context, "cannot open", errno);
+  if (!S_ISREG(st.st_mode)) throw MakeError(ErrorKind::kIo, context, "cannot open: not a file");
+  size = static_cast<uint64_t>(st.st_size);
+  return fd;
+}
+
+void ReadFully(int fd, uint64_t offset, size_t n, uint8_t* dst, const std::string& context) {
+  while (n > 0) {
+    const ssize_t got = ::pread(fd, dst, n, static_cast<off_t>(offset));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw IoError(context, "read failed", errno);
+    }
+    if (got == 0) throw MakeError(ErrorKind::kIo, context, "read failed: file shrank while open");
+    dst += got;
+    offset += static_cast<uint64_t>(got);
+    n -= static_cast<size_t>(got);
+  }
+}
+
+// Where the central directory lies, as the end records say, or what is wrong with them.
+struct DirectoryLocation {
+  uint64_t offset = 0;
+  uint64_t size = 0;
+  uint64_t entries = 0;
+  uint64_t limit = 0;  // the first byte after the directory's room: the zip64 end record or the end record
+  std::optional<ErrorKind> problem_kind;
+  std::string problem;
+};
+
+DirectoryLocation Problem(ErrorKind kind, const std::string& what) {
+  DirectoryLocation loc;
+  loc.problem_kind = kind;
+  loc.problem = what;
+  return loc;
+}
+
+// Reads the end record at `end_pos` (its bytes in `end`) and the zip64 records it points to.
+DirectoryLocation LocateDirectory(int fd, uint64_t end_pos, const uint8_t* end, const std::string& context) {
+  uint64_t disk = DecodeFixed16LE(end + kEndDisk);
+  uint64_t directory_disk = DecodeFixed16LE(end + kEndDirectoryDisk);
+  uint64_t entries_on_disk = DecodeFixed16LE(end + kEndEntriesOnDisk);
+  DirectoryLocation loc;
+  loc.entries = DecodeFixed16LE(end + kEndEntries);
+  loc.size = DecodeFixed32LE(end + kEndDirectorySize);
+  loc.offset = DecodeFixed32LE(end + kEndDirectoryOffset);
+  loc.limit = end_pos;
+
+  if (end_pos >= kZip64LocatorSize) {
+    uint8_t locator[kZip64LocatorSize];
+    const uint64_t locator_pos = end_pos - kZip64LocatorSize;
+    ReadFully(fd, locator_pos, sizeof locator, locator, context);
+    if (DecodeFixed32LE(locator) == kZip64LocatorSignature) {
+      const uint64_t record_pos = DecodeFixed64LE(locator + kLocatorRecordOffset);
+      if (DecodeFixed32LE(locator + kLocatorRecordDisk) != 0 ||
+          DecodeFixed32LE(locator + kLocatorDisks) > 1) {
+        return Problem(ErrorKind::kUnsupported, "multi-part archives are not supported");
+      }
+      if (record_pos > locator_pos || locator_pos - record_pos < kZip64EndRecordSize) {
+        return Problem(ErrorKind::kCorrupt, "zip64 end record outside the archive");
+      }
+      uint8_t record[kZip64EndRecordSize];
+      ReadFully(fd, record_pos, sizeof record, record, context);
+      if (DecodeFixed32LE(record) != kZip64EndRecordSignature) {
+        return Problem(ErrorKind::kCorrupt, "bad zip64 end record");
+      }
+      disk = DecodeFixed32LE(record + kZip64EndDisk);
+      directory_disk = DecodeFixed32LE(record + kZip64EndDirectoryDisk);
+      entries_on_disk = DecodeFixed64LE(record + kZip64EndEntriesOnDisk);
+      loc.entries = DecodeFixed64LE(record + kZip64EndEntries);
+      loc.size = DecodeFixed64LE(record + kZip64EndDirectorySize);
+      loc.offset = DecodeFixed64LE(record + kZip64EndDirectoryOffset);
+      loc.limit = record_pos;
+    }
+  }
+  if (disk != 0 || directory_disk != 0 || entries_on_disk != loc.entries) {
+    return Problem(ErrorKind::kUnsupported, "multi-part archives are not supported");
+  }
+  if (loc.offset > loc.limit) return Problem(ErrorKind::kCorrupt, "central directory outside the archive");
+  if (loc.size > loc.limit - loc.offset) return Problem(ErrorKind::kCorrupt, "central directory truncated");
+  return loc;
+}
+
+// Searches the end of the file for the end record. Candidates are tried from the end backwards; the first
+// whose directory fits the file wins, so that the signature bytes turning up inside a comment or in the bytes
+// after the archive do not mislead. When none fits, the last one found near the end is returned with its
+// problem, so that a damaged directory is reported as such. nullopt when there is no candidate at all.
+std::optional<DirectoryLocation> FindDirectory(int fd, uint64_t file_size, const std::string& context) {
+  const uint64_t tail_size =
+      std::min<uint64_t>(file_size, kEndRecordSize + kMaxCommentLength + kMaxTrailingBytes);
+  if (tail_size < kEndRecordSize) return std::nullopt;
+  const uint64_t tail_pos = file_size - tail_size;
+  std::vector<uint8_t> tail(tail_size);
+  ReadFully(fd, tail_pos, tail.size(), tail.data(), context);
+
+  std::optional<DirectoryLocation> fallback;
+  for (size_t i = tail.size() - kEndRecordSize + 1; i-- > 0;) {
+    const uint8_t* p = tail.data() + i;
+    if (DecodeFixed32LE(p) != kEndRecordSignature) continue;
+    const uint64_t comment_end = i + kEndRecordSize + DecodeFixed16LE(p + kEndCommentLength);
+    if (comment_end > tail.size() || tail.size() - comment_end > kMaxTrailingBytes) continue;
+    DirectoryLocation loc = LocateDirectory(fd, tail_pos + i, p, context);
+    if (!loc.problem_kind) return loc;
+    if (!fallback) fallback = std::move(loc);
+  }
+  return fallback;
+}
+
+// Takes the next 8 bytes of the zip64 extra block into `value`; false when the block is too short.
+bool TakeZip64Field(const uint8_t*& p, const uint8_t* limit, uint64_t& value) {
+  if (limit - p < 8) return false;
+  value = DecodeFixed64LE(p);
+  p += 8;
+  return true;
+}
+
+// Replaces the full 32-bit fields of `e` from the zip64 block of the extra field; false when a field it needs
+// is missing.
+bool ApplyZip64Extra(const uint8_t* extra, size_t extra_size, uint32_t compressed32, uint32_t uncompressed32,
+                     uint32_t offset32, Entry& e) {
+  const uint8_t* p = extra;
+  const uint8_t* end = extra + extra_size;
+  while (end - p >= static_cast<ptrdiff_t>(kExtraBlockHeaderSize)) {
+    const uint16_t id = DecodeFixed16LE(p);
+    const uint16_t size = DecodeFixed16LE(p + 2);
+    p += kExtraBlockHeaderSize;
+    if (end - p < size) return false;
+    if (id == kZip64ExtraId) {
+      const uint8_t* q = p;
+      const uint8_t* block_end = p + size;
+      if (uncompressed32 == kFull32 && !TakeZip64Field(q, block_end, e.uncompressed_size)) return false;
+      if (compressed32 == kFull32 && !TakeZip64Field(q, block_end, e.compressed_size)) return false;
+      if (offset32 == kFull32 && !TakeZip64Field(q, block_end, e.local_header_offset)) return false;
+      return true;
+    }
+    p += size;
+  }
+  return false;
+}
+
+// A new file of a unique name in `folder`, removed again unless Commit renames it over its target.
+class TempFile {
+ public:
+  // `context` and `display` name the entry and its target in messages.
+  TempFile(const std::string& folder, const std::string& context, const std::string& display)
+      : context_(context), display_(display) {
+    static unsigned counter = 0;
+    static const std::string pid = std::to_string(::getpid());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      path_ = folder + "/.quillark-" + pid + "-" + std::to_string(++counter) + ".part";
+      // 0666 less the umask, as for any file the user makes.
+      fd_ = Fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+      if (fd_.get() >= 0) return;
+      if (errno != EEXIST) break;
+    }
+    throw IoError(context_, "cannot create a file beside " + Quote(display_), errno);
+  }
+  ~TempFile() {
+    if (!committed_) {
+      fd_.Reset();
+      ::unlink(path_.c_str());
+    }
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  void Write(const uint8_t* data, size_t n) {
+    while (n > 0) {
+      const ssize_t put = ::write(fd_.get(), data, n);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        throw IoError(context_, "cannot write " + Quote(display_), errno);
+      }
+      data += put;
+      n -= static_cast<size_t>(put);
+    }
+  }
+
+  void Commit(const std::string& target) {
+    // close() can report a failed delayed write; the file must be whole before it takes the target's place.
+    if (::close(fd_.Release()) != 0) throw IoError(context_, "cannot write " + Quote(display_), errno);
+    if (::rename(path_.c_str(), target.c_str()) != 0)
+      throw IoError(context_, "cannot replace " + Quote(display_), errno);
+    committed_ = true;
+  }
+
+ private:
+  std::string context_;
+  std::string display_;
+  std::string path_;
+  Fd fd_;
+  bool committed_ = false;
+};
+
+// zlib's raw-Deflate state, ended on every path out.
+class Inflater {
+ public:
+  Inflater() {
+    if (inflateInit2(&zs_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+  }
+  ~Inflater() { inflateEnd(&zs_); }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+  z_stream& zs() { return zs_; }
+
+ private:
+  z_stream zs_{};
+};
+
+std::string ParentOf(const std::string& host_path) {
+  const size_t slash = host_path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return host_path.substr(0, slash);
+}
+
+bool IsFolder(const std::string& host_path) {
+  struct stat st;
+  return ::stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+ZipReader::ZipReader() = default;
+
+ZipReader::~ZipReader() { Close(); }
+
+bool ZipReader::HasEndRecord(const std::string& host_path, const std::string& context) {
+  uint64_t size = 0;
+  Fd fd = OpenForReading(host_path, context, size);
+  return FindDirectory(fd.get(), size, context).has_value();
+}
+
+void ZipReader::Open(const std::string& host_path, const std::string& context) {
+  Close();
+  uint64_t size = 0;
+  Fd fd = OpenForReading(host_path, context, size);
+  const std::optional<DirectoryLocation> loc = FindDirectory(fd.get(), size, context);
+  if (!loc) throw MakeError(ErrorKind::kCorrupt, context, "no end-of-central-directory record");
+  if (loc->problem_kind) throw MakeError(*loc->problem_kind, context, loc->problem);
+  if (loc->entries > loc->size / kCentralHeaderSize) {
+    throw MakeError(ErrorKind::kCorrupt, context, "central directory truncated");
+  }
+
+  // The size was checked against the file above, so this allocation is bounded by the archive.
+  std::vector<uint8_t> directory(loc->size);
+  ReadFully(fd.get(), loc->offset, directory.size(), directory.data(), context);
+
+  std::vector<Entry> entries;
+  entries.reserve(loc->entries);
+  size_t pos = 0;
+  for (uint64_t i = 0; i < loc->entries; ++i) {
+    const std::string where = "entry " + std::to_string(i + 1);
+    if (directory.size() - pos < kCentralHeaderSize) {
+      throw MakeError(ErrorKind::kCorrupt, context, "central directory truncated");
+    }
+    const uint8_t* h = directory.data() + pos;
+    if (DecodeFixed32LE(h) != kCentralHeaderSignature) {
+      throw MakeError(ErrorKind::kCorrupt, context, where + ": bad central directory header");
+    }
+    const size_t name_length = DecodeFixed16LE(h + kCentralNameLength);
+    const size_t extra_length = DecodeFixed16LE(h + kCentralExtraLength);
+    const size_t comment_length = DecodeFixed16LE(h + kCentralCommentLength);
+    const size_t record_size = kCentralHeaderSize + name_length + extra_length + comment_length;
+    if (directory.size() - pos < record_size) {
+      throw MakeError(ErrorKind::kCorrupt, context, "central directory truncated");
+    }
+
+    Entry e;
+    e.flags = DecodeFixed16LE(h + kCentralFlags);
+    e.method = DecodeFixed16LE(h + kCentralMethod);
+    e.crc = DecodeFixed32LE(h + kCentralCrc);
+    const uint32_t compressed32 = DecodeFixed32LE(h + kCentralCompressedSize);
+    const uint32_t uncompressed32 = DecodeFixed32LE(h + kCentralUncompressedSize);
+    const uint32_t offset32 = DecodeFixed32LE(h + kCentralLocalHeaderOffset);
+    e.compressed_size = compressed32;
+    e.uncompressed_size = uncompressed32;
+    e.local_header_offset = offset32;
+
+    const std::string_view raw_name(reinterpret_cast<const char*>(h + kCentralHeaderSize), name_length);
+    if (e.flags & kFlagUtf8Name) {
+      if (!IsValidUtf8(raw_name))
+        throw MakeError(ErrorKind::kCorrupt, context, where + ": name is not valid UTF-8");
+      e.name = std::string(raw_name);
+    } else {
+      e.name = Cp852ToUtf8(raw_name);
+    }
+
+    if (compressed32 == kFull32 || uncompressed32 == kFull32 || offset32 == kFull32) {
+      if (!ApplyZip64Extra(h + kCentralHeaderSize + name_length, extra_length, compressed32, uncompressed32,
+                           offset32, e)) {
+        throw MakeError(ErrorKind::kCorrupt, context, "entry " + Quote(e.name) + ": bad zip64 extra field");
+      }
+    }
+    entries.push_back(std::move(e));
+    pos += record_size;
+  }
+
+  fd_ = fd.Release();
+  file_size_ = size;
+  data_limit_ = loc->offset;
+  context_ = context;
+  entries_ = std::move(entries);
+}
+
+void ZipReader::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  file_size_ = 0;
+  data_limit_ = 0;
+  entries_.clear();
+}
+
+void ZipReader::ReadAt(uint64_t offset, size_t n, uint8_t* dst) const {
+  ReadFully(fd_, offset, n, dst, context_);
+}
+
+std::string ZipReader::EntryContext(const Entry& e) const { return context_ + ": entry " + Quote(e.name); }
+
+void ZipReader::ExtractTo(size_t index, const std::string& host_target, const std::string& display_target) {
+  const Entry& e = entries_.at(index);
+  const std::string context = EntryContext(e);
+  auto corrupt = [&](const std::string& what) { return MakeError(ErrorKind::kCorrupt, context, what); };
+
+  if (e.flags & kFlagEncrypted) {
+    throw MakeError(ErrorKind::kUnsupported, context, "encrypted entries are not supported");
+  }
+  if (e.method != kMethodStored && e.method != kMethodDeflate) {
+    throw MakeError(ErrorKind::kUnsupported, context,
+                    "compression method " + std::to_string(e.method) + " is not supported");
+  }
+  if (e.method == kMethodStored && e.compressed_size != e.uncompressed_size) {
+    throw corrupt("stored entry with differing sizes");
+  }
+
+  // Entry data lie between the start of the file and the central directory.
+  if (e.local_header_offset > data_limit_ || data_limit_ - e.local_header_offset < kLocalHeaderSize) {
+    throw corrupt("local header outside the archive");
+  }
+  uint8_t local[kLocalHeaderSize];
+  ReadAt(e.local_header_offset, sizeof local, local);
+  if (DecodeFixed32LE(local) != kLocalHeaderSignature) throw corrupt("bad local header");
+  const uint64_t data_pos = e.local_header_offset + kLocalHeaderSize +
+                            DecodeFixed16LE(local + kLocalNameLength) +
+                            DecodeFixed16LE(local + kLocalExtraLength);
+  if (data_pos > data_limit_) throw corrupt("local header outside the archive");
+  if (e.compressed_size > data_limit_ - data_pos) throw corrupt("data outside the archive");
+
+  const std::string folder = ParentOf(host_target);
+  if (!IsFolder(folder))
+    MakeFolders(folder, context, display_target.substr(0, display_target.find_last_of('\\')));
+  if (in_buf_.empty()) {
+    in_buf_.resize(kBufferSize);
+    out_buf_.resize(kBufferSize);
+  }
+
+  TempFile out(folder, context, display_target);
+  uint64_t written = 0;
+  uLong crc = crc32(0, nullptr, 0);
+  auto emit = [&](const uint8_t* data, size_t n) {
+    if (n > e.uncompressed_size - written) throw corrupt("data longer than its declared size");
+    written += n;
+    crc = crc32(crc, data, static_cast<uInt>(n));
+    out.Write(data, n);
+  };
+
+  uint64_t in_pos = data_pos;
+  uint64_t in_left = e.compressed_size;
+  if (e.method == kMethodStored) {
+    while (in_left > 0) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(in_left, in_buf_.size()));
+      ReadAt(in_pos, n, in_buf_.data());
+      in_pos += n;
+      in_left -= n;
+      emit(in_buf_.data(), n);
+    }
+  } else {
+    Inflater inflater;
+    z_stream& zs = inflater.zs();
+    for (;;) {
+      if (zs.avail_in == 0 && in_left > 0) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(in_left, in_buf_.size()));
+        ReadAt(in_pos, n, in_buf_.data());
+        in_pos += n;
+        in_left -= n;
+        zs.next_in = in_buf_.data();
+        zs.avail_in = static_cast<uInt>(n);
+      }
+      zs.next_out = out_buf_.data();
+      zs.avail_out = static_cast<uInt>(out_buf_.size());
+      const int rc = inflate(&zs, Z_NO_FLUSH);
+      emit(out_buf_.data(), out_buf_.size() - zs.avail_out);
+      if (rc == Z_STREAM_END) break;
+      if (rc == Z_BUF_ERROR && zs.avail_in == 0 && in_left == 0) throw corrupt("compressed data cut short");
+      if (rc != Z_OK && rc != Z_BUF_ERROR) throw corrupt("bad compressed data");
+    }
+  }
+  if (written != e.uncompressed_size) throw corrupt("data shorter than its declared size");
+  if (crc != e.crc) throw corrupt("CRC-32 mismatch");
+  out.Commit(host_target);
+}
+
+EntryPath SplitEntryName(const std::string& name, const std::string& context) {
+  auto unsafe = [&](const std::string& why) {
+    return MakeError(ErrorKind::kInvalidArgument, context, "unsafe name (" + why + ")");
+  };
+  if (name.empty()) throw unsafe("empty");
+  if (name[0] == '/' || name[0] == '\\') throw unsafe("absolute path");
+  if (name.find(':') != std::string::npos) throw unsafe("drive or stream");
+  EntryPath path;
+  std::string part;
+  auto finish_part = [&] {
+    if (part.empty()) return;
+    // Windows drops trailing dots and blanks, so ". ." and "..." would mean "." or ".." there.
+    if (part.find_first_not_of(". ") == std::string::npos) throw unsafe("dot folder");
+    path.parts.push_back(std::move(part));
+    part.clear();
+  };
+  for (char c : name) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b < 0x20 || b == 0x7F) throw unsafe("control character");
+    if (c == '/' || c == '\\') {
+      finish_part();
+    } else {
+      part += c;
+    }
+  }
+  path.is_folder = part.empty();
+  finish_part();
+  return path;
+}
+
+void MakeFolders(const std::string& host_folder, const std::string& context, const std::string& display) {
+  if (IsFolder(host_folder)) return;
+  // Walk down from the top, making each missing level; a level that exists as a file stops the walk.
+  size_t pos = host_folder[0] == '/' ? 1 : 0;
+  for (;;) {
+    const size_t slash = host_folder.find('/', pos);
+    const std::string level = host_folder.substr(0, slash);
+    if (!level.empty() && ::mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) {
+      throw IoError(context, "cannot create folder " + Quote(display), errno);
+    }
+    if (slash == std::string::npos) break;
+    pos = slash + 1;
+  }
+  if (!IsFolder(host_folder)) throw IoError(context, "cannot create folder " + Quote(display), ENOTDIR);
+}
+
+}  // namespace quillark::zip

@@ -1,0 +1,87 @@
+// The reading core of TZipFile, on host paths: finds the end record, reads the central directory and extracts
+// one entry to a host file. The layouts it reads are in zip_format.h.
+//
+// Every offset, size and count taken from the archive is checked against the file before it is used. Messages
+// are "context: what" with the context the caller names the archive by, then the entry ("entry
+// \"a\\b.txt\"").
+#ifndef QUILLARK_PLATFORM_ZIP_ZIP_READER_H_
+#define QUILLARK_PLATFORM_ZIP_ZIP_READER_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillark::zip {
+
+// Bytes tolerated after the end record and its comment. An archive appended to the installer is copied out
+// together with the few filler bytes that follow it.
+constexpr uint64_t kMaxTrailingBytes = 4096;
+
+struct Entry {
+  std::string name;  // as stored, decoded to UTF-8
+  uint16_t flags = 0;
+  uint16_t method = 0;
+  uint32_t crc = 0;
+  uint64_t compressed_size = 0;
+  uint64_t uncompressed_size = 0;
+  uint64_t local_header_offset = 0;
+};
+
+class ZipReader {
+ public:
+  ZipReader();
+  ~ZipReader();
+  ZipReader(const ZipReader&) = delete;
+  ZipReader& operator=(const ZipReader&) = delete;
+
+  // True when the file holds an end record (followed by at most kMaxTrailingBytes). Raises Error(kIo) when
+  // the file cannot be opened or read, or is no regular file.
+  static bool HasEndRecord(const std::string& host_path, const std::string& context);
+
+  // Opens the archive and reads its central directory; the file stays open until Close. Raises kIo as above,
+  // kCorrupt for a missing end record or a damaged directory, kUnsupported for a multi-part archive. On an
+  // error the reader is left closed.
+  void Open(const std::string& host_path, const std::string& context);
+  // Releases the archive; safe when nothing is open.
+  void Close();
+  bool is_open() const { return fd_ >= 0; }
+
+  // The entries in central-directory order. Empty when closed.
+  const std::vector<Entry>& entries() const { return entries_; }
+
+  // Writes entry `index` to `host_target`, creating missing parent folders. The data go to a temporary file
+  // in the target's folder, which replaces the target only once its size and CRC-32 match the directory; on
+  // any failure it is removed and an existing target is untouched. `display_target` names the target in
+  // messages. REQUIRES: is_open(), index < entries().size().
+  void ExtractTo(size_t index, const std::string& host_target, const std::string& display_target);
+
+ private:
+  void ReadAt(uint64_t offset, size_t n, uint8_t* dst) const;
+  std::string EntryContext(const Entry& e) const;
+
+  int fd_ = -1;
+  uint64_t file_size_ = 0;
+  uint64_t data_limit_ = 0;  // where the central directory starts; entry data lie before it
+  std::string context_;
+  std::vector<Entry> entries_;
+  std::vector<uint8_t> in_buf_;
+  std::vector<uint8_t> out_buf_;
+};
+
+// The folder and file parts of an entry name, split at "/" and "\"; empty parts (doubled separators) dropped.
+// A name ending in a separator is a folder entry: `is_folder` is set. Raises Error(kInvalidArgument) under
+// `context` for a name that could reach outside the destination: empty, absolute ("/x", "\x", "\\server\x"),
+// with a ":" (a drive, "C:x"), a control character, or a part made of dots and blanks only ("..", ". .").
+struct EntryPath {
+  std::vector<std::string> parts;
+  bool is_folder = false;
+};
+EntryPath SplitEntryName(const std::string& name, const std::string& context);
+
+// Creates `host_folder` and every missing folder above it. Raises Error(kIo) under `context`, naming the
+// folder as `display`, on failure.
+void MakeFolders(const std::string& host_folder, const std::string& context, const std::string& display);
+
+}  // namespace quillark::zip
+
+#endif  // QUILLARK_PLATFORM_ZIP_ZIP_READER_H_
