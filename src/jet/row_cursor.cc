@@ -1,5 +1,6 @@
 #include "jet/row_cursor.h"
 
+#include <set>
 #include <unordered_set>
 
 #include "common/coding.h"
@@ -48,8 +49,14 @@ std::optional<std::vector<Value>> RowCursor::Next() {
       row_pointer_ = MakeRowPointer(page_->number(), static_cast<uint32_t>(row));
       return DecodeRow(*tdef_, bytes, file_, context, wanted_);
     }
-    page_.reset();
-    if (next_page_ >= pages_.size()) return std::nullopt;
+    if (page_) {
+      // Rows appended to this page since it was read are met too.
+      const uint32_t number = page_->number();
+      page_.emplace(file_, number);
+      if (next_row_ < page_->row_count()) continue;
+      page_.reset();
+    }
+    if (next_page_ >= pages_.size() && !TakeNewPages()) return std::nullopt;
     const uint32_t number = pages_[next_page_++];
     // The map may name pages that are no longer the table's data pages; those are passed over.
     const PageRef raw = file_.ReadPage(number);
@@ -60,6 +67,18 @@ std::optional<std::vector<Value>> RowCursor::Next() {
     page_.emplace(file_, number);
     next_row_ = 0;
   }
+}
+
+bool RowCursor::TakeNewPages() {
+  const std::set<uint32_t> known(pages_.begin(), pages_.end());
+  bool added = false;
+  for (uint32_t page : ReadUsageMap(file_, tdef_->owned_map, "table " + table_ + ": owned pages")) {
+    if (!known.count(page)) {
+      pages_.push_back(page);
+      added = true;
+    }
+  }
+  return added;
 }
 
 }  // namespace quillark::jet

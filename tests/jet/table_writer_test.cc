@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <numeric>
 #include <set>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -347,6 +348,26 @@ TEST_F(TableWriterTest, FiftyThousandRowsKeepAnExactIndex) {
   if (doc.is_null()) GTEST_SKIP() << "node is not installed; mdb-reader cannot run";
   EXPECT_EQ(doc["tables"][1]["rowCount"], kRows);
   EXPECT_EQ(doc["tables"][1]["rows"].size(), static_cast<size_t>(kRows));
+}
+
+// The merge walks the destination table while it inserts into it: rows added before the walk reaches their
+// place are met, on the page being read and on pages taken after the walk began.
+TEST_F(TableWriterTest, CursorMeetsRowsInsertedDuringTheWalk) {
+  const std::string path = NewDatabase();
+  Database db = Database::Open(path, OpenMode::kReadWrite);
+  Table dodatki = db.OpenTable("Dodatki");
+  auto row = [](int32_t id) { return DodatkiRow(id, [](size_t, uint16_t size) { return Value::Text(std::string(size / 4, 'w')); }, false); };
+  auto cursor = dodatki.Rows();  // begun on an empty table
+  EXPECT_FALSE(cursor.Next().has_value());
+  dodatki.Insert(row(0));
+  dodatki.Insert(row(1));
+  std::vector<int32_t> met;
+  met.push_back(cursor.Next().value()[0].long_value());
+  for (int32_t id = 2; id < 2000; ++id) dodatki.Insert(row(id));  // the rest of this page and many more
+  while (auto next = cursor.Next()) met.push_back((*next)[0].long_value());
+  std::vector<int32_t> all(2000);
+  std::iota(all.begin(), all.end(), 0);
+  EXPECT_EQ(met, all);
 }
 
 TEST_F(TableWriterTest, InsertsIntoAnAccessMadeDatabase) {
