@@ -350,6 +350,25 @@ TEST_F(TableWriterTest, FiftyThousandRowsKeepAnExactIndex) {
   EXPECT_EQ(doc["tables"][1]["rows"].size(), static_cast<size_t>(kRows));
 }
 
+size_t OpenFiles() {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                           std::filesystem::directory_iterator()));
+}
+
+// The install road deletes and renames the database right after closing it.
+TEST_F(TableWriterTest, ClosingReleasesTheFileAfterSuccessAndFailure) {
+  const size_t before = OpenFiles();
+  const std::string path = NewDatabase();
+  {
+    Database db = Database::Open(path, OpenMode::kReadWrite);
+    db.OpenTable("Dodatki").Insert(DodatkiRow(1, [](size_t, uint16_t) { return Value::Null(); }, false));
+    EXPECT_THROW(db.OpenTable("Dodatki").Insert({}), Error);
+    EXPECT_THROW(db.CreateTable(Dodatki()), Error);
+  }
+  EXPECT_THROW(Database::Create(path), Error);
+  EXPECT_EQ(OpenFiles(), before);
+}
+
 // The merge walks the destination table while it inserts into it: rows added before the walk reaches their
 // place are met, on the page being read and on pages taken after the walk began.
 TEST_F(TableWriterTest, CursorMeetsRowsInsertedDuringTheWalk) {
@@ -375,18 +394,22 @@ TEST_F(TableWriterTest, InsertsIntoAnAccessMadeDatabase) {
   {
     Database db = Database::Open(path, OpenMode::kReadWrite);
     Table table = db.OpenTable("Table1");
+    // ID is an AutoNumber at 3: a larger ID given moves it on, a Null takes the next one.
     table.Insert({Value::Long(10), Value::Text("Four")});
+    table.Insert({Value::Null(), Value::Text("Five")});
     EXPECT_THROW(table.Insert({Value::Long(2), Value::Text("again")}), Error);
+    EXPECT_EQ(db.OpenTable("Table1").definition().auto_number, 11u);
     db.CreateTable(InfoProducent());
     db.OpenTable("info_producent").Insert(std::vector<Value>(9, Value::Text("x")));
   }
   const auto exported = MdbExport(path, "Table1");
-  ASSERT_EQ(exported.size(), 5u);
+  ASSERT_EQ(exported.size(), 6u);
   EXPECT_EQ(exported[4], (std::vector<std::string>{"10", "Four"}));
+  EXPECT_EQ(exported[5], (std::vector<std::string>{"11", "Five"}));
   EXPECT_EQ(MdbExport(path, "info_producent").size(), 2u);
   const Database db = Database::Open(path, OpenMode::kReadOnly);
   const auto& pk = db.OpenTable("Table1").definition().real_indexes.at(0);
-  EXPECT_EQ(testing::WalkIndex(db.page_file(), pk.root_page).leaf_entries.size(), 4u);
+  EXPECT_EQ(testing::WalkIndex(db.page_file(), pk.root_page).leaf_entries.size(), 5u);
 }
 
 }  // namespace
