@@ -112,11 +112,11 @@ uint32_t StoreRow(PageFile& file, const TableDefinition& tdef, const std::vector
   AppendRow(page, row, 0);
   const uint32_t number = AllocatePage(file, page);
   SetUsageMapPage(file, tdef.owned_map, number, true, "table " + table + ": owned pages");
-  SetUsageMapPage(file, tdef.free_map, number, true, "table " + table + ": free pages");
   // As Access does: only the page being filled stays in the free-space map.
   if (!free_pages.empty()) {
     SetUsageMapPage(file, tdef.free_map, free_pages.back(), false, "table " + table + ": free pages");
   }
+  SetUsageMapPage(file, tdef.free_map, number, true, "table " + table + ": free pages");
   return MakeRowPointer(number, 0);
 }
 

@@ -35,6 +35,11 @@ TEST(InlineUsageMap, GrowsInFourByteStepsAndMovesItsStartDown) {
   moved->Set(100, true);  // below the start: the start moves down to a multiple of 512
   EXPECT_EQ(moved->Pages(), (std::vector<uint32_t>{100, 1030, 1024 + 511, 1024 + 512, 1024 + 700}));
 
+  InlineUsageMap empty;
+  empty.Set(5000, true);  // slides rather than growing
+  EXPECT_EQ(empty.EncodedSize(), kUsageMapInlineRowSize);
+  EXPECT_EQ(empty.Pages(), (std::vector<uint32_t>{5000}));
+
   InlineUsageMap free_pages(true);  // the global map: pages not covered count as free
   EXPECT_TRUE(free_pages.Get(5000));
   free_pages.Set(5000, false);
