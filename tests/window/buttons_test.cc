@@ -391,6 +391,8 @@ class ButtonsPointerTest : public ButtonsTest {
     }
     TakeLog();
   }
+  // Runs `work` as the program runs every operation: inside a handler of the application's dispatcher.
+  static void InHandler(const std::function<void()>& work) { Application->Dispatch(work); }
   Lines clicked_;
 };
 
@@ -463,21 +465,22 @@ TEST_F(ButtonsPointerTest, InstallEnabledUnderAPointerAtRestTurnsToHover) {
 // The click handler switches Install under the pointer that clicked: the pointer leaves the hover picture only
 // once the switch is over, and nothing turns the button back to normal on the way.
 TEST_F(ButtonsPointerTest, SwitchesUnderARestingPointerHandOnOnlyTheNetChange) {
+  // Each switch runs inside a handler, as in the program: the pointer events it causes come after it.
   PutInstallPicture(1040, 585);  // the window's size: the buttons stay under the pointer
   form_->PointerMove(kInstallX, kInstallY);
   TakeLog();
-  form_->bnInstallSetActive();
+  InHandler([&] { form_->bnInstallSetActive(); });
   EXPECT_EQ(InstallState(), "shown=Active enabled=Active");
   EXPECT_EQ(form_->HoveredImage(), &form_->bnInstallActive);
   EXPECT_EQ(TakeLog(), (Lines{"SET ACTIVE na klawiszu INSTALL", "SET bnInstallLeave na klawiszu INSTALL"}));
   EXPECT_FALSE(form_->BG.Visible());  // no cover reload
 
-  form_->SetFinish();
+  InHandler([&] { form_->SetFinish(); });
   EXPECT_EQ(InstallState(), "shown=- enabled=-");
   EXPECT_EQ(TakeLog(), (Lines{"SET FINISH na objektach", "Blokujemy klawisz INSTALL"}));
 
   // Enabled under the resting pointer, Install turns to hover once the switch and the cover are done.
-  form_->bnInstallSetEnable();
+  InHandler([&] { form_->bnInstallSetEnable(); });
   ASSERT_EQ(InstallState(), "shown=Hover enabled=Hover");
   Lines log = TakeLog();
   ASSERT_GE(log.size(), 3u);
@@ -485,7 +488,7 @@ TEST_F(ButtonsPointerTest, SwitchesUnderARestingPointerHandOnOnlyTheNetChange) {
   EXPECT_EQ(log[1], "JPG: [1040x585]");
   EXPECT_EQ(Lines(log.end() - 2, log.end()),
             (Lines{"SET bnInstallEnter na klawiszu INSTALL", "SET HOVER na klawiszu INSTALL"}));
-  form_->SetFinish();
+  InHandler([&] { form_->SetFinish(); });
   EXPECT_EQ(InstallState(), "shown=- enabled=-");
   EXPECT_EQ(TakeLog(), (Lines{"SET FINISH na objektach", "Blokujemy klawisz INSTALL",
                               "SET bnInstallLeave na klawiszu INSTALL"}));
@@ -493,7 +496,7 @@ TEST_F(ButtonsPointerTest, SwitchesUnderARestingPointerHandOnOnlyTheNetChange) {
 
 TEST_F(ButtonsPointerTest, FinishUnderThePointerLeavesNothingToEnter) {
   form_->PointerMove(kInstallX, kInstallY);
-  form_->SetFinish();
+  InHandler([&] { form_->SetFinish(); });
   EXPECT_EQ(InstallState(), "shown=- enabled=-");
   EXPECT_EQ(form_->HoveredImage(), nullptr);
   TakeLog();

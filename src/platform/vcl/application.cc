@@ -2,6 +2,7 @@
 
 #include "platform/sys/executable.h"
 #include "platform/vcl/backend.h"
+#include "platform/vcl/form.h"
 
 namespace quillark {
 
@@ -41,6 +42,7 @@ std::string TApplication::ExeName() const {
 }
 
 void TApplication::Dispatch(const std::function<void()>& handler) {
+  ++dispatch_depth_;
   try {
     handler();
   } catch (const std::exception& e) {
@@ -48,6 +50,7 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
   } catch (...) {
     ShowException("Unknown error");
   }
+  if (--dispatch_depth_ == 0) TForm::FlushPendingHover();
 }
 
 void TApplication::ShowException(const std::string& text) { GetBackend().MessageBox(title_, text); }

@@ -55,8 +55,11 @@ class TApplication {
   // Makes ExeName return `windows_path` (a built test executable); an empty path goes back to the real one.
   void SetExeNameForTesting(std::string windows_path) { exe_name_override_ = std::move(windows_path); }
 
-  // Runs `handler`; an exception that leaves it is shown by ShowException and not passed on.
+  // Runs `handler`; an exception that leaves it is shown by ShowException and not passed on. When the outermost
+  // handler has returned, the pointer look-ups it left pending run (TForm::FlushPendingHover).
   void Dispatch(const std::function<void()>& handler);
+  // True while a handler runs.
+  bool Dispatching() const { return dispatch_depth_ > 0; }
   // The default exception handler: a message box with the error's text under the application's title.
   void ShowException(const std::string& text);
 
@@ -70,6 +73,7 @@ class TApplication {
   std::string title_;
   std::string exe_name_override_;
   bool terminated_ = false;
+  int dispatch_depth_ = 0;
   TForm* main_form_ = nullptr;
   std::vector<std::unique_ptr<TForm>> forms_;
 };
