@@ -9,6 +9,7 @@
 #include "jet/header.h"
 #include "jet/page_file.h"
 #include "jet/row_cursor.h"
+#include "jet/table_writer.h"
 #include "jet/tdef.h"
 #include "jet/value.h"
 
@@ -29,12 +30,19 @@ class Table {
   // the same Database before the walk starts are met. Throws kCorrupt when the table's page map is damaged.
   RowCursor Rows() const { return RowCursor(*file_, tdef_, name_); }
 
+  // Inserts one row, one value per column in the order of columns(); Null is allowed. The row and its index
+  // entries are written through to the file before the call returns. Throws Error(kInvalidArgument) naming the
+  // table and column for a duplicate primary key, a text longer than its column or a value of the wrong kind,
+  // and Error(kUnsupported) for a table we cannot keep consistent, both before any byte of the row is written;
+  // kInvalidArgument too when the database was opened read-only.
+  void Insert(const std::vector<Value>& values);
+
  private:
   friend class Database;
-  Table(const PageFile* file, std::string name, std::shared_ptr<const TableDefinition> tdef)
+  Table(PageFile* file, std::string name, std::shared_ptr<const TableDefinition> tdef)
       : file_(file), name_(std::move(name)), tdef_(std::move(tdef)) {}
 
-  const PageFile* file_;
+  PageFile* file_;
   std::string name_;
   std::shared_ptr<const TableDefinition> tdef_;
 };
@@ -69,6 +77,16 @@ class Database {
   const PageFile& page_file() const { return *file_; }
 
   // ---- Writing (declared and implemented by the writing side) ----
+
+  // Writes a new, empty database at `path`, as the engine's catalogue creates one, and opens it for reading
+  // and writing. Throws Error(kInvalidArgument) when a file exists at `path`, kIo when it cannot be written (no
+  // file is left behind then).
+  static Database Create(const std::string& path);
+
+  // Adds an empty table with the columns and the optional primary key of `spec`. Throws
+  // Error(kInvalidArgument) for a spec the engine would refuse or a name already taken, before anything is
+  // written, and when the database was opened read-only.
+  void CreateTable(const TableSpec& spec);
 
  private:
   Database(std::unique_ptr<PageFile> file, Header header);
