@@ -14,8 +14,8 @@ namespace quillark {
 // Rows of the two tables as "key|Nazwa": "<null>" for a Null, an empty part for empty text. The key is
 // `Producent` in info_producent and `ID` (decimal) in Dodatki; the other columns are Null.
 struct Rows {
-  std::vector<std::string> producers;
-  std::vector<std::string> dodatki;
+  std::vector<std::string> producers = {};
+  std::vector<std::string> dodatki = {};
 };
 
 class AddonDbTest : public WindowTest {
