@@ -5,11 +5,10 @@
 
 #include <string>
 
+#include "platform/vcl/dialogs.h"  // TOpenDialog, and CDM_HIDECONTROL with which the controls are hidden
 #include "platform/vcl/vcl_types.h"
 
 namespace quillark {
-
-class TOpenDialog;
 
 // Control identifiers of the file-open dialog, in the order they are hidden.
 inline constexpr int cmb1 = 0x470;   // list of file types
@@ -21,12 +20,15 @@ inline constexpr int stc3 = 0x442;   // label of the file-name box
 // Hides the dialog's file controls when the dialog is shown.
 class TOpenDir : public TObject {
  public:
-  TOpenDialog* Dialog = nullptr;  // not owned
+  TOpenDialog* Dialog = nullptr;  // not owned; set before the dialog is shown
+  // The dialog's OnShow: asks the dialog's window to hide the five controls above, in that order, whatever
+  // style the dialog has; a control the dialog lacks is passed over.
   void HideControls(TObject* Sender);
 };
 
-// Opens the dialog in `Dir`. True when the user confirmed it; `Dir` then holds the chosen folder, ending in
-// "\". False otherwise, `Dir` untouched.
+// Opens the dialog in `Dir`. True when the user confirmed it; `Dir` then holds the folder part of the chosen
+// name, up to and including its last "\" or ":" (empty when it has neither). False otherwise, `Dir` untouched.
+// An error of the dialog passes on, after both objects are released.
 bool GimmeDir(std::string& Dir);
 
 }  // namespace quillark

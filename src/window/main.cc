@@ -5,7 +5,9 @@
 #include <array>
 #include <string_view>
 
+#include "platform/picture/png_image.h"
 #include "platform/sys/sysutils.h"
+#include "resources/resources.h"
 
 namespace quillark {
 
@@ -27,6 +29,13 @@ constexpr std::array<std::string_view, 4> kDebugSwitches = {"/d", "/debug", "d",
 // The filled colour the resource gives the gauge; FormCreate replaces it, so it is never seen.
 constexpr TColor kResourceGaugeColor = 0x0050B0;  // dark orange
 constexpr TColor kGaugeColor = 0x1D94F7;          // red 247, green 148, blue 29
+
+// The picture of that name compiled into the program, as the form resource carries it.
+void LoadResourcePicture(TImage& picture) {
+  TPngImage png;
+  png.LoadFromBytes(Resource(picture.Name()), picture.Name());
+  picture.Picture().Assign(png);
+}
 
 void PlaceButtonPicture(TImage& picture, int left, TCursor cursor) {
   picture.SetBounds(left, 527, 151, 50);
@@ -136,6 +145,11 @@ TForm1::TForm1()
   MasterError.SetCenter(true);
   MasterError.SetProportional(true);
   MasterError.SetEnabled(false);
+
+  for (TImage* picture : {&bnCloseDisable, &bnCloseActive, &bnCloseHover, &bnCloseNormal, &bnInstallActive,
+                          &bnInstallDisable, &bnInstallHover, &bnInstallNormal, &MasterError}) {
+    LoadResourcePicture(*picture);
+  }
 
   // Stacking, bottom to top, as the resource creates them; the controls with windows of their own lie above.
   for (TControl* c : std::initializer_list<TControl*>{

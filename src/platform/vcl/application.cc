@@ -2,6 +2,7 @@
 
 #include "platform/sys/executable.h"
 #include "platform/vcl/backend.h"
+#include "platform/vcl/form.h"
 
 namespace quillark {
 
@@ -39,6 +40,7 @@ void TApplication::Terminate() {
 std::string TApplication::ExeName() const { return ExecutablePath(); }
 
 void TApplication::Dispatch(const std::function<void()>& handler) {
+  ++dispatch_depth_;
   try {
     handler();
   } catch (const std::exception& e) {
@@ -46,6 +48,7 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
   } catch (...) {
     ShowException("Unknown error");
   }
+  if (--dispatch_depth_ == 0) TForm::FlushPendingHover();
 }
 
 void TApplication::ShowException(const std::string& text) { GetBackend().MessageBox(title_, text); }

@@ -52,8 +52,11 @@ class TApplication {
   // The full Windows path of the running executable.
   std::string ExeName() const;
 
-  // Runs `handler`; an exception that leaves it is shown by ShowException and not passed on.
+  // Runs `handler`; an exception that leaves it is shown by ShowException and not passed on. When the outermost
+  // handler has returned, the pointer look-ups it left pending run (TForm::FlushPendingHover).
   void Dispatch(const std::function<void()>& handler);
+  // True while a handler runs.
+  bool Dispatching() const { return dispatch_depth_ > 0; }
   // The default exception handler: a message box with the error's text under the application's title.
   void ShowException(const std::string& text);
 
@@ -66,6 +69,7 @@ class TApplication {
   bool main_form_on_task_bar_ = false;
   std::string title_;
   bool terminated_ = false;
+  int dispatch_depth_ = 0;
   TForm* main_form_ = nullptr;
   std::vector<std::unique_ptr<TForm>> forms_;
 };

@@ -7,11 +7,23 @@
 
 namespace quillark {
 
-TForm::TForm(std::string name) : TComponent(nullptr, std::move(name)) {}
+namespace {
+
+// Every live form, for the pending pointer look-ups.
+std::vector<TForm*>& LiveForms() {
+  static std::vector<TForm*> forms;
+  return forms;
+}
+
+}  // namespace
+
+TForm::TForm(std::string name) : TComponent(nullptr, std::move(name)) { LiveForms().push_back(this); }
 
 TForm::~TForm() {
   // Controls that are members of a derived form are gone by now and have left the list; detach any other.
   for (TControl* c : controls_) c->parent_ = nullptr;
+  auto& forms = LiveForms();
+  forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
 }
 
 void TForm::InsertControl(TControl& control) {
@@ -131,14 +143,37 @@ TImage* TForm::ImageAt(int x, int y) const {
 }
 
 void TForm::UpdateHover() {
+  if (Application->Dispatching()) {
+    hover_pending_ = true;
+    return;
+  }
+  LookUpHover();
+}
+
+void TForm::FlushPendingHover() {
+  // A look-up's handlers may switch pictures again and leave a new look-up pending; a bound keeps two handlers
+  // that undo each other from looping for ever.
+  for (int round = 0; round < 16; ++round) {
+    bool any = false;
+    for (TForm* form : std::vector<TForm*>(LiveForms())) {
+      if (!form->hover_pending_) continue;
+      any = true;
+      form->hover_pending_ = false;
+      Application->Dispatch([form] { form->LookUpHover(); });
+    }
+    if (!any) return;
+  }
+}
+
+void TForm::LookUpHover() {
   TImage* target = pointer_inside_ && !closed_ ? ImageAt(pointer_x_, pointer_y_) : nullptr;
   if (target == hovered_) return;
   TImage* old = hovered_;
   hovered_ = target;
   GetBackend().SetCursor(target != nullptr ? target->Cursor() : crDefault);
   if (old != nullptr && old->OnMouseLeave) old->OnMouseLeave(old);
-  // A leave handler that changed what lies under the pointer has run a nested look-up, which entered the
-  // picture that is current now; entering `target` as well would be stale.
+  // Outside a handler a leave handler that changed what lies under the pointer has run a nested look-up, which
+  // entered the picture that is current now; entering `target` as well would be stale.
   if (hovered_ == target && target != nullptr && target->OnMouseEnter) target->OnMouseEnter(target);
 }
 
@@ -147,14 +182,14 @@ void TForm::PointerMove(int x, int y) {
     pointer_inside_ = true;
     pointer_x_ = x;
     pointer_y_ = y;
-    UpdateHover();
+    LookUpHover();
   });
 }
 
 void TForm::PointerLeft() {
   Application->Dispatch([&] {
     pointer_inside_ = false;
-    UpdateHover();
+    LookUpHover();
   });
 }
 
@@ -163,7 +198,7 @@ void TForm::PointerClick(int x, int y) {
     pointer_inside_ = true;
     pointer_x_ = x;
     pointer_y_ = y;
-    UpdateHover();
+    LookUpHover();
     TImage* target = ImageAt(x, y);
     if (target != nullptr && target->OnClick) target->OnClick(target);
   });

@@ -8,8 +8,13 @@
 // the new picture's (crDefault over none). The look-up runs on every pointer move and again after every change of
 // a control's visibility, enabled state or place, so a picture shown under a resting pointer is entered, and one
 // hidden under it is left, without the pointer moving. A click goes to the picture under the pointer after that
-// look-up. Handlers run synchronously; one that changes visibility causes a nested look-up, whose events come
-// before those still pending in the outer one, and the outer one then sends no stale enter.
+// look-up.
+//
+// A window system reports the pointer between events, never inside one: a handler that switches pictures under a
+// resting pointer must not see enter and leave events half-way through its own work. So while the application
+// dispatches a handler, changes only mark the look-up as pending; it runs, as an event of its own, once the
+// outermost handler has returned (TApplication::Dispatch calls FlushPendingHover). Outside any handler (a test
+// driving the components directly) it runs at once.
 #ifndef QUILLARK_PLATFORM_VCL_FORM_H_
 #define QUILLARK_PLATFORM_VCL_FORM_H_
 
@@ -85,12 +90,18 @@ class TForm : public TComponent {
   TImage* HoveredImage() const { return hovered_; }
   // The topmost visible, enabled picture at (x, y), or nullptr.
   TImage* ImageAt(int x, int y) const;
-  // Looks up the picture under the pointer again (see the rule above). Controls call it after changes.
+  // Looks up the picture under the pointer again (see the rule above): at once outside a handler, else once the
+  // running handler has returned. Controls call it after changes.
   void UpdateHover();
+  // Runs the look-ups that handlers left pending, each through the dispatcher; called by the application when
+  // its outermost handler returns.
+  static void FlushPendingHover();
 
  private:
   TSize Frame() const;
   void ClientResized(int old_cw, int old_ch);
+  // The look-up itself: sends leave and enter to the pictures concerned.
+  void LookUpHover();
 
   std::vector<TControl*> controls_;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -106,6 +117,7 @@ class TForm : public TComponent {
   bool pointer_inside_ = false;
   int pointer_x_ = 0, pointer_y_ = 0;
   TImage* hovered_ = nullptr;
+  bool hover_pending_ = false;
 };
 
 }  // namespace quillark

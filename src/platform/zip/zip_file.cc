@@ -1,5 +1,8 @@
 #include "platform/zip/zip_file.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <optional>
 
 #include "common/error.h"
@@ -13,6 +16,13 @@ std::string MapPath(const std::string& windows_path, const std::string& context,
   std::optional<std::string> host = HostPath(windows_path);
   if (!host) throw MakeError(ErrorKind::kIo, context, what);
   return *host;
+}
+
+std::string AsciiLower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
 }
 
 }  // namespace
@@ -31,6 +41,7 @@ void TZipFile::Open(const std::string& zip_file_name, TZipMode /*mode: zmRead is
 void TZipFile::Close() {
   reader_.Close();
   name_.clear();
+  folders_.clear();
 }
 
 int TZipFile::FileCount() const { return static_cast<int>(reader_.entries().size()); }
@@ -52,20 +63,40 @@ void TZipFile::Extract(const std::string& file_name, const std::string& path, bo
 
   const zip::EntryPath parts = zip::SplitEntryName(file_name, context);
   if (parts.is_folder && !create_subdirs) return;
-  // Joined as one Windows path and mapped once, so that folders already there are found whatever their case.
-  std::string target = path;
-  if (!target.empty() && target.back() != '\\' && target.back() != '/') target += '\\';
+  std::string folder = path;
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
   if (create_subdirs) {
-    for (size_t i = 0; i < parts.parts.size(); ++i) target += (i ? "\\" : "") + parts.parts[i];
-  } else {
-    target += parts.parts.back();
+    for (size_t i = 0; i + 1 < parts.parts.size(); ++i) folder += parts.parts[i] + "\\";
   }
-  const std::string host_target = MapPath(target, context, "no such drive for \"" + target + "\"");
+  const std::string& leaf = parts.parts.back();
+  const std::string target = folder + leaf;
   if (parts.is_folder) {
-    zip::MakeFolders(host_target, context, target);
+    zip::MakeFolders(MapPath(target, context, "no such drive for \"" + target + "\""), context, target);
   } else {
-    reader_.ExtractTo(index, host_target, target);
+    reader_.ExtractTo(index, HostTarget(folder, leaf, context), target);
   }
+}
+
+// The host path of `folder` + `file_name`, as HostPath maps it: the folder once per Open, and the name looked
+// up without regard to ASCII case in a listing read once per folder. Mapping every entry's whole path again
+// would list its folder for each new file, quadratic in the files per folder.
+std::string TZipFile::HostTarget(const std::string& folder, const std::string& file_name,
+                                 const std::string& context) {
+  Folder& f = folders_[folder];
+  if (f.host.empty()) f.host = MapPath(folder, context, "no such drive for \"" + folder + file_name + "\"");
+  const std::string prefix = f.host == "/" ? "/" : f.host + "/";
+  struct stat st;
+  if (::lstat((prefix + file_name).c_str(), &st) == 0) return prefix + file_name;
+  if (!f.listed) {
+    f.listed = true;
+    if (DIR* dir = ::opendir(f.host.c_str())) {
+      while (const dirent* d = ::readdir(dir)) f.names.emplace(AsciiLower(d->d_name), d->d_name);
+      ::closedir(dir);
+    }
+  }
+  // A name not there yet is kept as written and remembered, as the file is about to be made.
+  const auto [it, inserted] = f.names.emplace(AsciiLower(file_name), file_name);
+  return prefix + it->second;
 }
 
 }  // namespace quillark

@@ -12,6 +12,7 @@
 #define QUILLARK_PLATFORM_ZIP_ZIP_FILE_H_
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/zip/zip_reader.h"
@@ -52,8 +53,17 @@ class TZipFile {
   void Extract(const std::string& file_name, const std::string& path, bool create_subdirs = true);
 
  private:
+  // A destination folder met during this Open, with the names in it by their ASCII-lower form.
+  struct Folder {
+    std::string host;
+    bool listed = false;
+    std::unordered_map<std::string, std::string> names;
+  };
+  std::string HostTarget(const std::string& folder, const std::string& file_name, const std::string& context);
+
   zip::ZipReader reader_;
-  std::string name_;  // the archive's path as given to Open, for messages
+  std::string name_;                                 // the archive's path as given to Open, for messages
+  std::unordered_map<std::string, Folder> folders_;  // by Windows path
 };
 
 }  // namespace quillark

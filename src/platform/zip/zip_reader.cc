@@ -204,8 +204,9 @@ class TempFile {
   TempFile(const std::string& folder, const std::string& context, const std::string& display)
       : context_(context), display_(display) {
     static unsigned counter = 0;
+    static const std::string pid = std::to_string(::getpid());
     for (int attempt = 0; attempt < 100; ++attempt) {
-      path_ = folder + "/.quillark-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".part";
+      path_ = folder + "/.quillark-" + pid + "-" + std::to_string(++counter) + ".part";
       // 0666 less the umask, as for any file the user makes.
       fd_ = Fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
       if (fd_.get() >= 0) return;

@@ -214,11 +214,15 @@ TEST_F(ZipFileTest, FolderEntryMakesFolder) {
   EXPECT_TRUE(fs::is_directory(Dest() / "a" / "b"));
 }
 
-TEST_F(ZipFileTest, ReplacesExistingFile) {
-  WriteFile(Dest() / "pkg" / "dodatki.mdb", "the old database, longer than the new one");
-  WriteArchive(BuildZip({{"pkg\\dodatki.mdb", "new"}}).bytes);
+TEST_F(ZipFileTest, ReplacesExistingFileWhateverItsCase) {
+  // As on Windows, a name differing only in ASCII case is the same file: the old database is replaced, and of
+  // two entries that differ so, the later wins under the name first written.
+  WriteFile(Dest() / "Pkg" / "Dodatki.MDB", "the old database, longer than the new one");
+  WriteArchive(
+      BuildZip({{"pkg\\dodatki.mdb", "new"}, {"pkg\\a.txt", "lower"}, {"PKG\\A.TXT", "upper"}}).bytes);
   ExtractAll();
-  EXPECT_EQ(Tree(Dest()), (std::map<std::string, std::string>{{"pkg/dodatki.mdb", "new"}}));
+  EXPECT_EQ(Tree(Dest()),
+            (std::map<std::string, std::string>{{"Pkg/Dodatki.MDB", "new"}, {"Pkg/a.txt", "upper"}}));
 }
 
 TEST_F(ZipFileTest, DuplicateNamesListedTwiceFirstExtracted) {
@@ -277,6 +281,7 @@ struct DamageCase {
   Stage stage;
   ErrorKind kind;
   std::string message;  // the message after the archive's name and ": "
+  bool zip64 = false;   // built with zip64 records
 };
 
 TEST_F(ZipFileTest, DamagedArchives) {
@@ -349,6 +354,15 @@ TEST_F(ZipFileTest, DamagedArchives) {
        "entry 1: name is not valid UTF-8"},
       {"multi-part archive", stored, [&](ZipLayout& z) { SetFixed16LE(z.bytes, z.end + kEndDisk, 1); },
        Stage::kOpen, ErrorKind::kUnsupported, "multi-part archives are not supported"},
+      {"zip64 end record damaged", stored,
+       [&](ZipLayout& z) { z.bytes[z.end - kZip64LocatorSize - kZip64EndRecordSize] = 'X'; }, Stage::kOpen,
+       ErrorKind::kCorrupt, "bad zip64 end record", true},
+      {"zip64 end record offset past the locator", stored,
+       [&](ZipLayout& z) { SetFixed32LE(z.bytes, z.end - kZip64LocatorSize + kLocatorRecordOffset, z.end); },
+       Stage::kOpen, ErrorKind::kCorrupt, "zip64 end record outside the archive", true},
+      {"zip64 extra field missing", stored,
+       [&](ZipLayout& z) { SetFixed16LE(z.bytes, central(z, kCentralExtraLength), 0); }, Stage::kOpen,
+       ErrorKind::kCorrupt, "entry \"a\\b.txt\": bad zip64 extra field", true},
       {"no end record", stored, [&](ZipLayout& z) { z.bytes.resize(z.end); }, Stage::kIsValid,
        ErrorKind::kCorrupt, "no end-of-central-directory record"},
       {"end record cut short", stored, [&](ZipLayout& z) { z.bytes.resize(z.bytes.size() - 1); },
@@ -360,7 +374,9 @@ TEST_F(ZipFileTest, DamagedArchives) {
 
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.what);
-    ZipLayout z = BuildZip(c.entries);
+    ZipOptions options;
+    options.zip64 = c.zip64;
+    ZipLayout z = BuildZip(c.entries, options);
     c.damage(z);
     WriteArchive(z.bytes);
     fs::remove_all(Dest());

@@ -1,0 +1,244 @@
+#include "platform/fltk/fltk_backend.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/fl_ask.H>
+#include <FL/x.H>
+#include <X11/Xcursor/Xcursor.h>
+#include <X11/cursorfont.h>
+
+#include <cstdlib>
+
+#include "platform/fltk/fltk_folder_dialog.h"
+#include "platform/fltk/fltk_form_window.h"
+#include "platform/vcl/control.h"
+#include "platform/vcl/form.h"
+#include "platform/vcl/timer.h"
+
+namespace quillark::fltk {
+
+namespace {
+
+FltkBackend* the_backend = nullptr;
+
+// '@' starts a symbol in FLTK labels; doubled, it is shown as written.
+std::string EscapeSymbols(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '@') out += '@';
+  }
+  return out;
+}
+
+// The X cursor of a component cursor; None for the window's default arrow.
+Cursor XCursorFor(TCursor cursor) {
+  static Cursor hand = 0, no = 0;
+  switch (cursor) {
+    case crHandPoint:
+      if (hand == 0) hand = XCreateFontCursor(fl_display, XC_hand2);
+      return hand;
+    case crNo:
+      if (no == 0) {
+        // Cursor themes name it differently; the core font has no such shape, so its X stands in last.
+        for (const char* name : {"not-allowed", "crossed_circle", "circle"}) {
+          no = XcursorLibraryLoadCursor(fl_display, name);
+          if (no != 0) break;
+        }
+        if (no == 0) no = XCreateFontCursor(fl_display, XC_X_cursor);
+      }
+      return no;
+    default:
+      return None;
+  }
+}
+
+}  // namespace
+
+bool FltkBackend::OpenDisplay() {
+  const char* name = std::getenv("DISPLAY");
+  if (name == nullptr || *name == '\0') return false;
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return false;
+  fl_open_display(display);
+  return true;
+}
+
+FltkBackend::FltkBackend() {
+  the_backend = this;
+  Fl::visual(FL_RGB);
+  Fl_Window::default_xclass("quillark");
+  Fl::event_dispatch(DispatchEvent);
+}
+
+FltkBackend::~FltkBackend() {
+  Fl::event_dispatch(nullptr);
+  for (auto& [timer, slot] : timers_) Fl::remove_timeout(OnTimeout, slot.get());
+  for (auto& [fd, callback] : inputs_) Fl::remove_fd(fd);
+  for (auto& [form, window] : windows_) {
+    window->hide();
+    delete window;
+  }
+  the_backend = nullptr;
+}
+
+void FltkBackend::SetIcon(const Raster& icon) { icon_ = std::make_unique<Raster>(icon); }
+
+void FltkBackend::WatchInput(int fd, std::function<void()> on_ready) {
+  inputs_[fd] = std::move(on_ready);
+  Fl::add_fd(fd, FL_READ, OnInput, this);
+}
+
+void FltkBackend::OnInput(int fd, void* self) {
+  auto* backend = static_cast<FltkBackend*>(self);
+  auto it = backend->inputs_.find(fd);
+  if (it != backend->inputs_.end()) it->second();
+}
+
+void FltkBackend::FlushNow() {
+  Fl::flush();
+  XSync(fl_display, False);
+}
+
+FormWindow* FltkBackend::WindowOf(const TForm* form) const {
+  auto it = windows_.find(form);
+  return it == windows_.end() ? nullptr : it->second;
+}
+
+void FltkBackend::ShowForm(TForm& form) {
+  FormWindow* window = WindowOf(&form);
+  if (window == nullptr) {
+    window = new FormWindow(form);
+    if (icon_) {
+      Fl_RGB_Image image(icon_->rgba.data(), icon_->width, icon_->height, 4);
+      window->icon(&image);  // the window keeps a copy
+    }
+    windows_[&form] = window;
+  }
+  window->show();
+  Cursor cursor = XCursorFor(cursor_);
+  if (cursor != None) XDefineCursor(fl_display, fl_xid(window), cursor);
+}
+
+void FltkBackend::CloseForm(TForm& form) {
+  FormWindow* window = WindowOf(&form);
+  if (window == nullptr) return;
+  windows_.erase(&form);
+  window->hide();
+  // The close may come from one of the window's own event handlers: delete it once they have returned.
+  Fl::delete_widget(window);
+}
+
+void FltkBackend::RunLoop() {
+  quit_ = false;
+  while (!quit_) Fl::wait(1e20);
+}
+
+void FltkBackend::Invalidate(TControl& control) {
+  if (FormWindow* window = WindowOf(control.Parent())) window->ControlChanged(control);
+}
+
+void FltkBackend::RepaintNow(TGauge& gauge) {
+  if (FormWindow* window = WindowOf(gauge.Parent())) window->RepaintGaugeNow(gauge);
+}
+
+void FltkBackend::FormChanged(TForm& form, FormChange what) {
+  FormWindow* window = WindowOf(&form);
+  if (window == nullptr) return;
+  switch (what) {
+    case FormChange::kBounds:
+      window->SyncBounds();
+      break;
+    case FormChange::kBorder:
+      window->SyncBorder();
+      break;
+    case FormChange::kTransparency:
+      window->SyncTransparency();
+      break;
+    case FormChange::kCaption:
+      window->SyncCaption();
+      break;
+    case FormChange::kColor:
+      window->redraw();
+      break;
+  }
+}
+
+void FltkBackend::SetCursor(TCursor cursor) {
+  cursor_ = cursor;
+  Cursor x_cursor = XCursorFor(cursor);
+  for (auto& [form, window] : windows_) {
+    if (!window->shown()) continue;
+    if (x_cursor == None) {
+      window->cursor(FL_CURSOR_DEFAULT);
+    } else {
+      XDefineCursor(fl_display, fl_xid(window), x_cursor);
+    }
+  }
+}
+
+void FltkBackend::StartTimer(TTimer& timer, int interval_ms) {
+  StopTimer(timer);
+  auto slot = std::make_unique<TimerSlot>(TimerSlot{this, &timer, interval_ms / 1000.0});
+  Fl::add_timeout(slot->seconds, OnTimeout, slot.get());
+  timers_[&timer] = std::move(slot);
+}
+
+void FltkBackend::StopTimer(TTimer& timer) {
+  auto it = timers_.find(&timer);
+  if (it == timers_.end()) return;
+  Fl::remove_timeout(OnTimeout, it->second.get());
+  timers_.erase(it);
+}
+
+void FltkBackend::OnTimeout(void* data) {
+  auto* slot = static_cast<TimerSlot*>(data);
+  // Re-armed before the handler runs, so that a handler that stops the timer removes this tick for good.
+  Fl::repeat_timeout(slot->seconds, OnTimeout, slot);
+  slot->timer->Fire();
+}
+
+void FltkBackend::MessageBox(const std::string& title, const std::string& text) {
+  fl_message_title(title.c_str());
+  fl_message("%s", EscapeSymbols(text).c_str());
+}
+
+std::optional<std::string> FltkBackend::RunOpenDialog(const OpenDialogRequest& request) {
+  FolderDialog dialog(request);
+  dialog.Show();
+  // The hide requests of the show handler reach this dialog, and no other once it is gone.
+  struct Current {
+    Fl_Window*& slot;
+    ~Current() { slot = nullptr; }
+  } current{dialog_ = dialog.window()};
+  if (request.on_show) request.on_show();
+  return dialog.Wait();
+}
+
+void FltkBackend::HideDialogControl(int control_id) {
+  if (dialog_ != nullptr) FolderDialog::HideControl(*dialog_, control_id);
+}
+
+TSize FltkBackend::ScreenSize() {
+  int x, y, w, h;
+  Fl::screen_xywh(x, y, w, h, 0);
+  return {w, h};
+}
+
+TSize FltkBackend::FrameSize(TBorderStyle /*style*/) {
+  // The window manager draws any frame outside the window FLTK makes, and none is known before the window is
+  // mapped; without a window manager there is none. The window's size is therefore its client size.
+  return {0, 0};
+}
+
+int FltkBackend::DispatchEvent(int event, Fl_Window* window) {
+  if (auto* form_window = dynamic_cast<FormWindow*>(window)) {
+    form_window->PointerEvent(event);
+  } else if (event == FL_LEAVE && window == nullptr && the_backend != nullptr) {
+    // X11 reports the pointer leaving the application's last window with no window.
+    for (auto& [form, w] : the_backend->windows_) w->PointerEvent(event);
+  }
+  return Fl::handle_(event, window);
+}
+
+}  // namespace quillark::fltk

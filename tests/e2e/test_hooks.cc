@@ -1,0 +1,174 @@
+// The test build's control channel. Only the test variant of the program has it: start-up is held back (Timer1
+// is stopped), and a test drives the window's states by lines on standard input, each answered by one line on
+// standard output once everything it changed has been drawn.
+//
+//   geometry               -> "L T W H": the window's place and client size on the screen
+//   opaque                 -> "ok": TransparentColor off
+//   buttons                -> "ok": Close and Install in their normal state, each picture with some pixels
+//   visible NAME           -> "1" or "0"
+//   diffpoint A B          -> "X Y": a point where pictures A and B, drawn on the window's white, differ
+//   pixel NAME X Y         -> "RRGGBB": that picture's pixel at (X, Y), drawn on the window's white
+//   sync                   -> "ok"
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/fltk/fltk_backend.h"
+#include "window/main.h"
+
+namespace quillark {
+
+namespace {
+
+// A picture of one colour, for button pictures that have no pixels of their own in this build.
+class SolidGraphic : public TGraphic {
+ public:
+  SolidGraphic(int w, int h, uint32_t rgb) : w_(w), h_(h), rgb_(rgb) {}
+  int Width() const override { return w_; }
+  int Height() const override { return h_; }
+  Raster ToRaster() const override {
+    Raster r{w_, h_, std::vector<uint8_t>(static_cast<size_t>(w_) * h_ * 4)};
+    for (size_t i = 0; i < r.rgba.size(); i += 4) {
+      r.rgba[i] = static_cast<uint8_t>(rgb_ >> 16);
+      r.rgba[i + 1] = static_cast<uint8_t>(rgb_ >> 8);
+      r.rgba[i + 2] = static_cast<uint8_t>(rgb_);
+      r.rgba[i + 3] = 255;
+    }
+    return r;
+  }
+  std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<SolidGraphic>(*this); }
+
+ private:
+  int w_, h_;
+  uint32_t rgb_;
+};
+
+TImage* PictureNamed(const std::string& name) {
+  std::map<std::string, TImage*> pictures = {
+      {"bnCloseNormal", &Form1->bnCloseNormal},     {"bnCloseHover", &Form1->bnCloseHover},
+      {"bnCloseDisable", &Form1->bnCloseDisable},   {"bnInstallNormal", &Form1->bnInstallNormal},
+      {"bnInstallHover", &Form1->bnInstallHover},   {"bnInstallDisable", &Form1->bnInstallDisable},
+      {"bnInstallActive", &Form1->bnInstallActive}, {"MasterError", &Form1->MasterError},
+  };
+  auto it = pictures.find(name);
+  return it == pictures.end() ? nullptr : it->second;
+}
+
+// The picture's pixel at (x, y) of its own size, blended over white.
+uint32_t PixelOnWhite(const TImage& image, int x, int y) {
+  Raster r = image.Picture().Graphic()->ToRaster();
+  const uint8_t* p = &r.rgba[(static_cast<size_t>(y) * r.width + x) * 4];
+  uint32_t out = 0;
+  for (int k = 0; k < 3; ++k) out = (out << 8) | static_cast<uint32_t>((p[k] * p[3] + 255 * (255 - p[3]) + 127) / 255);
+  return out;
+}
+
+void EnsurePixels(TImage& image, uint32_t rgb) {
+  if (image.Picture().Graphic() == nullptr) image.Picture().SetGraphic(std::make_unique<SolidGraphic>(151, 50, rgb));
+}
+
+void ShowButtons() {
+  EnsurePixels(Form1->bnCloseNormal, 0xF7941D);
+  EnsurePixels(Form1->bnCloseHover, 0xFFD200);
+  EnsurePixels(Form1->bnCloseDisable, 0xA0A0A0);
+  EnsurePixels(Form1->bnInstallNormal, 0xF7941D);
+  EnsurePixels(Form1->bnInstallHover, 0xFFD200);
+  EnsurePixels(Form1->bnInstallDisable, 0xA0A0A0);
+  Form1->bnCloseSetEnable();
+  Form1->bnInstallSetEnable();
+  if (!Form1->bnCloseNormal.Visible()) {
+    // The button states are not in this build yet: stand in for them with the same visibility switches.
+    TForm1* f = Form1;
+    f->bnCloseNormal.OnMouseEnter = [f](TObject*) { f->bnCloseHover.Show(); f->bnCloseNormal.Hide(); };
+    f->bnCloseHover.OnMouseLeave = [f](TObject*) { f->bnCloseHover.Hide(); f->bnCloseNormal.Show(); };
+    f->bnInstallNormal.OnMouseEnter = [f](TObject*) { f->bnInstallNormal.Hide(); f->bnInstallHover.Show(); };
+    f->bnInstallHover.OnMouseLeave = [f](TObject*) { f->bnInstallHover.Hide(); f->bnInstallNormal.Show(); };
+    f->bnCloseNormal.Show();
+    f->bnInstallNormal.Show();
+  }
+}
+
+std::string Answer(const std::string& line) {
+  std::istringstream in(line);
+  std::string command;
+  in >> command;
+  char buf[64];
+  if (command == "geometry") {
+    std::snprintf(buf, sizeof buf, "%d %d %d %d", Form1->Left(), Form1->Top(), Form1->ClientWidth(),
+                  Form1->ClientHeight());
+    return buf;
+  }
+  if (command == "opaque") {
+    Form1->SetTransparentColor(false);
+    return "ok";
+  }
+  if (command == "buttons") {
+    ShowButtons();
+    return "ok";
+  }
+  if (command == "sync") return "ok";
+  std::string name;
+  in >> name;
+  TImage* image = PictureNamed(name);
+  if (image == nullptr) return "error: no picture " + name;
+  if (command == "visible") return image->Visible() ? "1" : "0";
+  if (image->Picture().Graphic() == nullptr) return "error: " + name + " has no picture";
+  if (command == "pixel") {
+    int x = 0, y = 0;
+    in >> x >> y;
+    std::snprintf(buf, sizeof buf, "%06X", PixelOnWhite(*image, x, y));
+    return buf;
+  }
+  if (command == "diffpoint") {
+    std::string other_name;
+    in >> other_name;
+    TImage* other = PictureNamed(other_name);
+    if (other == nullptr || other->Picture().Graphic() == nullptr) return "error: no picture " + other_name;
+    // From the middle outwards, so that the point lies well inside both pictures.
+    int w = image->Picture().Width(), h = image->Picture().Height();
+    for (int dy = 0; dy < h / 2; ++dy) {
+      for (int x = w / 4; x < w * 3 / 4; ++x) {
+        for (int y : {h / 2 - dy, h / 2 + dy}) {
+          if (PixelOnWhite(*image, x, y) != PixelOnWhite(*other, x, y)) {
+            std::snprintf(buf, sizeof buf, "%d %d", x, y);
+            return buf;
+          }
+        }
+      }
+    }
+    return "error: the pictures are alike";
+  }
+  return "error: unknown command " + command;
+}
+
+}  // namespace
+
+void InstallTestHooks(fltk::FltkBackend& backend) {
+  Form1->Timer1.SetEnabled(false);
+  auto pending = std::make_shared<std::string>();
+  backend.WatchInput(STDIN_FILENO, [&backend, pending] {
+    char chunk[512];
+    ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n <= 0) {
+      // The test is gone: so is the window.
+      Form1->Close();
+      return;
+    }
+    pending->append(chunk, static_cast<size_t>(n));
+    for (size_t end; (end = pending->find('\n')) != std::string::npos;) {
+      std::string line = pending->substr(0, end);
+      pending->erase(0, end + 1);
+      std::string answer;
+      Application->Dispatch([&] { answer = Answer(line); });
+      backend.FlushNow();
+      std::printf("%s\n", answer.c_str());
+      std::fflush(stdout);
+    }
+  });
+}
+
+}  // namespace quillark

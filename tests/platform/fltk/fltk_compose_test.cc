@@ -1,0 +1,81 @@
+#include "platform/fltk/fltk_compose.h"
+
+#include <gtest/gtest.h>
+
+namespace quillark::fltk {
+namespace {
+
+Raster Solid(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  Raster out{w, h, {}};
+  for (int i = 0; i < w * h; ++i) out.rgba.insert(out.rgba.end(), {r, g, b, a});
+  return out;
+}
+
+TEST(PicturePlace, FollowsStretchCenterAndProportional) {
+  const Rect control{5, 32, 441, 457};
+  struct Case {
+    const char* what;
+    int pic_w, pic_h;
+    PictureFit fit;
+    Rect expected;
+  } cases[] = {
+      {"own size at the corner", 100, 50, {}, {5, 32, 100, 50}},
+      {"stretched over the control", 100, 50, {true, false, false}, control},
+      {"a large picture shrunk, proportions kept, centred", 512, 512, {false, true, true}, {5, 40, 441, 441}},
+      {"a small picture never enlarged without stretch", 100, 50, {false, true, true}, {175, 235, 100, 50}},
+      {"enlarged to fit with stretch", 100, 50, {true, false, true}, {5, 32, 441, 221}},
+      {"centred, larger than the control", 500, 100, {false, true, false}, {-24, 210, 500, 100}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PicturePlace(c.pic_w, c.pic_h, control, c.fit), c.expected) << c.what;
+  }
+}
+
+TEST(RgbFrame, BlendsByAlphaInsideClipAndFrameOnly) {
+  RgbFrame frame(4, 3);
+  frame.Fill({0, 0, 4, 3}, 0xFFFFFF);
+  Raster half_red = Solid(3, 3, 255, 0, 0, 128);
+  // Placed partly off the frame's left edge, clipped to columns 0..1.
+  frame.Blend(half_red, -1, 0, {0, 0, 2, 2});
+  EXPECT_EQ(frame.At(0, 0), 0xFF7F7Fu);
+  EXPECT_EQ(frame.At(1, 1), 0xFF7F7Fu);
+  EXPECT_EQ(frame.At(2, 0), 0xFFFFFFu);  // outside the clip
+  EXPECT_EQ(frame.At(0, 2), 0xFFFFFFu);  // outside the clip
+  frame.Blend(Solid(1, 1, 1, 2, 3, 255), 3, 2, {0, 0, 4, 3});
+  EXPECT_EQ(frame.At(3, 2), 0x010203u);
+  frame.Blend(Solid(1, 1, 0, 0, 0, 0), 3, 2, {0, 0, 4, 3});
+  EXPECT_EQ(frame.At(3, 2), 0x010203u);  // fully see-through changes nothing
+}
+
+TEST(ScaleRaster, SeeThroughPixelsLendNoColour) {
+  // Left half opaque red, right half see-through black: halved, the pixel is red at half alpha, not dark red.
+  Raster src{2, 1, {255, 0, 0, 255, 0, 0, 0, 0}};
+  Raster out = ScaleRaster(src, 1, 1);
+  ASSERT_EQ(out.rgba.size(), 4u);
+  EXPECT_EQ(out.rgba[0], 255);
+  EXPECT_EQ(out.rgba[1], 0);
+  EXPECT_EQ(out.rgba[3], 128);
+  EXPECT_EQ(ScaleRaster(src, 0, 5).rgba.size(), 0u);
+  EXPECT_EQ(ScaleRaster(Solid(3, 2, 9, 9, 9, 255), 6, 5).rgba.size(), 6u * 5 * 4);
+}
+
+TEST(ShapeMask, SolidWhereNotTheTransparentColourInXBitmapLayout) {
+  ShapeMask mask(10, 2);  // 2 bytes a row
+  ASSERT_EQ(mask.bytes_per_row(), 2);
+  // A region reaching past the mask's right edge: pixels (8,1) and (9,1) are not white, (10,1) lies outside.
+  const uint8_t pixels[] = {0, 0, 0, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF};
+  mask.SetFromPixels({8, 1, 3, 1}, pixels, 0xFFFFFF);
+  EXPECT_TRUE(mask.Solid(8, 1));
+  EXPECT_TRUE(mask.Solid(9, 1));
+  EXPECT_FALSE(mask.Solid(7, 1));
+  EXPECT_EQ(mask.data()[3], 0x03);  // least significant bit first, second byte of the second row
+
+  mask.SetSolid({-2, 0, 3, 1});
+  EXPECT_EQ(mask.data()[0], 0x01);
+  const uint8_t white[] = {0xFF, 0xFF, 0xFF};
+  mask.SetFromPixels({0, 0, 1, 1}, white, 0xFFFFFF);
+  EXPECT_FALSE(mask.Solid(0, 0));
+}
+
+}  // namespace
+}  // namespace quillark::fltk
