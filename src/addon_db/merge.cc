@@ -64,7 +64,29 @@ void Trace(MakeLine make_line) {
   if (log_level >= 2) Form1->info(2, make_line());
 }
 
-bool IsDeleteRow(TADOTable& t) { return t.FieldByName("Nazwa").AsString() == "DELETE"; }
+// A column of an open table, looked up by name at its first use (where a missing column raises) and kept:
+// the searches read the key columns hundreds of millions of times in a large merge.
+class Column {
+ public:
+  Column(TADOTable& table, const char* name) : table_(table), name_(name) {}
+  TField& operator()() {
+    if (!field_) field_ = &table_.FieldByName(name_);
+    return *field_;
+  }
+
+ private:
+  TADOTable& table_;
+  const char* name_;
+  TField* field_ = nullptr;
+};
+
+bool IsDeleteRow(Column& nazwa) { return nazwa().AsString() == "DELETE"; }
+
+// KeyEquals, with the common case of two integers first.
+inline bool SameKey(const Variant& a, const Variant& b) {
+  if (a.kind() == jet::ValueKind::kLong && b.kind() == jet::ValueKind::kLong) return a.long_value() == b.long_value();
+  return KeyEquals(a, b);
+}
 
 void SetUp(TADOTable& table, TADOConnection* connection, bool read_only, const std::string& data_source,
            const char* name) {
@@ -91,27 +113,29 @@ void Merge(const Options& o) {
 
   SetUp(dn, form.DNconnection.get(), false, v.DNDataSource, o.table);
   SetUp(nw, form.NWconnection.get(), true, v.NWDataSource, o.table);
+  Column dn_key(dn, o.key), nw_key(nw, o.key), nw_nazwa(nw, "Nazwa");
   if (FileExists(v.od)) {
     TADOTable& odt = *form.ODTable;
     SetUp(odt, form.ODConnection.get(), true, v.ODDataSource, o.table);
+    Column od_key(odt, o.key), od_nazwa(odt, "Nazwa");
 
     // Phase 1: the previous rows, each replaced by its package row, dropped, or kept.
     while (!odt.Eof()) {
-      Trace([&] { return "[" + odt.FieldByName(o.key).AsString() + "] : " + odt.FieldByName("Nazwa").AsString(); });
-      const Variant& previous_key = odt.FieldByName(o.key).Value();
+      Trace([&] { return "[" + od_key().AsString() + "] : " + od_nazwa().AsString(); });
+      const Variant& previous_key = od_key().Value();
       nw.First();
       v.findRec = false;
       while (!nw.Eof() && !v.findRec) {
-        Trace([&] { return nw.FieldByName(o.key).AsString() + " : " + odt.FieldByName(o.key).AsString(); });
-        if (KeyEquals(nw.FieldByName(o.key).Value(), previous_key)) {
+        Trace([&] { return nw_key().AsString() + " : " + od_key().AsString(); });
+        if (SameKey(nw_key().Value(), previous_key)) {
           v.findRec = true;
         } else {
           nw.Next();
         }
       }
       if (v.findRec) {
-        if (!IsDeleteRow(nw)) CopyRow(nw, dn, o.columns);
-      } else if (!(o.drop_previous_delete_rows && IsDeleteRow(odt))) {
+        if (!IsDeleteRow(nw_nazwa)) CopyRow(nw, dn, o.columns);
+      } else if (!(o.drop_previous_delete_rows && IsDeleteRow(od_nazwa))) {
         CopyRow(odt, dn, o.columns);
       }
       odt.Next();
@@ -124,25 +148,20 @@ void Merge(const Options& o) {
   while (!nw.Eof()) {
     bool skip = false;
     if (o.is_dodatki) {
-      skip = IsDeleteRow(nw);
-      if (!skip) {
-        Trace([&] {
-          return "[NW] " + nw.FieldByName("ID").AsString() + " : " + nw.FieldByName("Nazwa").AsString() +
-                 " - dopisano";
-        });
-      }
+      skip = IsDeleteRow(nw_nazwa);
+      if (!skip) Trace([&] { return "[NW] " + nw_key().AsString() + " : " + nw_nazwa().AsString() + " - dopisano"; });
     } else {
       // A Null producer shows as empty text.
-      Trace([&] { return "[NW] " + nw.FieldByName("Producent").AsString(); });
-      skip = IsDeleteRow(nw);
+      Trace([&] { return "[NW] " + nw_key().AsString(); });
+      skip = IsDeleteRow(nw_nazwa);
     }
     if (!skip) {
-      const Variant& package_key = nw.FieldByName(o.key).Value();
+      const Variant& package_key = nw_key().Value();
       dn.First();
       v.findRec = false;
       while (!dn.Eof() && !v.findRec) {
-        Trace([&] { return "[DN] " + dn.FieldByName(o.key).AsString(); });
-        if (KeyEquals(package_key, dn.FieldByName(o.key).Value())) {
+        Trace([&] { return "[DN] " + dn_key().AsString(); });
+        if (SameKey(package_key, dn_key().Value())) {
           v.findRec = true;
         } else {
           dn.Next();

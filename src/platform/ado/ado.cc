@@ -8,7 +8,7 @@ namespace quillark {
 
 namespace {
 
-bool SameNameIgnoringAsciiCase(const std::string& a, const std::string& b) {
+bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
@@ -195,12 +195,12 @@ void TADOTable::Next() {
 
 bool TADOTable::Eof() const { return !Active() || current_ >= rows_.size(); }
 
-TField& TADOTable::FieldByName(const std::string& name) {
+TField& TADOTable::FieldByName(std::string_view name) {
   CheckOpen("FieldByName");
   for (const std::unique_ptr<TField>& f : fields_) {
     if (SameNameIgnoringAsciiCase(f->FieldName(), name)) return *f;
   }
-  throw MakeError(ErrorKind::kNotFound, Context(), "no column named \"" + name + "\"");
+  throw MakeError(ErrorKind::kNotFound, Context(), "no column named \"" + std::string(name) + "\"");
 }
 
 void TADOTable::Insert() {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "jet/database.h"
@@ -111,7 +112,7 @@ class TADOTable : public TComponent {
 
   // The column of that name (ASCII case ignored). Throws Error(kNotFound) naming the file, table and column
   // when there is none, kInvalidArgument when the table is closed.
-  TField& FieldByName(const std::string& name);
+  TField& FieldByName(std::string_view name);
 
   // Starts a new row, every column Null. Throws Error(kInvalidArgument) when closed or read-only.
   void Insert();
