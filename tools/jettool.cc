@@ -13,6 +13,7 @@
 #include "common/error.h"
 #include "jet/database.h"
 #include "jet/value.h"
+#include "jettool_write.h"
 
 namespace {
 
@@ -197,6 +198,10 @@ struct Command {
 
 const Command kCommands[] = {
     {"dump", "dump FILE", 1, [](const std::vector<std::string>& a) { return Dump(a[0]); }},
+    {"create", "create FILE SCHEMA.json", 2,
+     [](const std::vector<std::string>& a) { return quillark::jettool::Create(a[0], a[1]); }},
+    {"load", "load FILE TABLE ROWS.json", 3,
+     [](const std::vector<std::string>& a) { return quillark::jettool::Load(a[0], a[1], a[2]); }},
 };
 
 int Usage() {

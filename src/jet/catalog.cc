@@ -28,7 +28,8 @@ bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::vector<CatalogEntry> ReadCatalog(const PageFile& file) {
-  auto tdef = std::make_shared<const TableDefinition>(ReadTableDefinition(file, kMSysObjectsTdefPage, kMSysObjects));
+  auto tdef =
+      std::make_shared<const TableDefinition>(ReadTableDefinition(file, kMSysObjectsTdefPage, kMSysObjects));
   const std::string context = file.path() + ": table " + kMSysObjects;
   const size_t id = ColumnIndex(*tdef, kObjectsId, context);
   const size_t parent = ColumnIndex(*tdef, kObjectsParentId, context);
@@ -37,7 +38,8 @@ std::vector<CatalogEntry> ReadCatalog(const PageFile& file) {
   const size_t flags = ColumnIndex(*tdef, kObjectsFlags, context);
   auto require = [&](size_t i, ColumnType t) {
     if (tdef->columns[i].type != t) {
-      throw MakeError(ErrorKind::kCorrupt, context, "column " + tdef->columns[i].name + " has an unexpected type");
+      throw MakeError(ErrorKind::kCorrupt, context,
+                      "column " + tdef->columns[i].name + " has an unexpected type");
     }
   };
   require(id, ColumnType::kLong);
@@ -46,8 +48,12 @@ std::vector<CatalogEntry> ReadCatalog(const PageFile& file) {
   require(type, ColumnType::kInteger);
   require(flags, ColumnType::kLong);
 
+  // Only these columns are decoded: the property blobs and other long values are not needed to find tables,
+  // and damage in them must not stop the database from opening.
+  std::vector<bool> wanted(tdef->columns.size(), false);
+  for (size_t i : {id, parent, name, type, flags}) wanted[i] = true;
   std::vector<CatalogEntry> entries;
-  RowCursor cursor(file, tdef, kMSysObjects);
+  RowCursor cursor(file, tdef, kMSysObjects, std::move(wanted));
   while (auto row = cursor.Next()) {
     const auto& v = *row;
     CatalogEntry e;

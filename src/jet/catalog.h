@@ -16,8 +16,8 @@ struct CatalogEntry {
   std::string name;
   uint32_t id = 0;
   uint32_t parent_id = 0;
-  int16_t type = 0;   // kObjectType*
-  uint32_t flags = 0; // kObjectFlag*
+  int16_t type = 0;          // kObjectType*
+  uint32_t flags = 0;        // kObjectFlag*
   uint32_t row_pointer = 0;  // where the MSysObjects row lives
 
   bool is_table() const { return type == kObjectTypeTable; }

@@ -9,7 +9,8 @@ std::string PageContext(const PageFile& file, uint32_t page) {
   return file.path() + ": page " + std::to_string(page);
 }
 
-DataPage::DataPage(const PageFile& file, uint32_t number) : file_(file), number_(number), page_(file.ReadPage(number)) {
+DataPage::DataPage(const PageFile& file, uint32_t number)
+    : file_(file), number_(number), page_(file.ReadPage(number)) {
   const Page& p = *page_;
   if (p[kPageTypeOffset] != static_cast<uint8_t>(PageType::kData)) {
     throw MakeError(ErrorKind::kCorrupt, PageContext(file, number),
@@ -31,16 +32,17 @@ uint16_t DataPage::Entry(size_t row) const {
 
 std::span<const uint8_t> DataPage::Row(size_t row) const {
   if (row >= row_count_) {
-    throw MakeError(ErrorKind::kCorrupt, PageContext(file_, number_),
-                    "row " + std::to_string(row) + " does not exist (" + std::to_string(row_count_) + " rows)");
+    throw MakeError(
+        ErrorKind::kCorrupt, PageContext(file_, number_),
+        "row " + std::to_string(row) + " does not exist (" + std::to_string(row_count_) + " rows)");
   }
   const size_t start = Entry(row) & kRowOffsetMask;
   const size_t end = row == 0 ? kPageSize : (Entry(row - 1) & kRowOffsetMask);
   const size_t table_end = kDataPageRowTableOffset + row_count_ * kRowOffsetEntrySize;
   if (start < table_end || start > end || end > kPageSize) {
     throw MakeError(ErrorKind::kCorrupt, PageContext(file_, number_),
-                    "row " + std::to_string(row) + " has offsets outside the page (" + std::to_string(start) + ".." +
-                        std::to_string(end) + ")");
+                    "row " + std::to_string(row) + " has offsets outside the page (" + std::to_string(start) +
+                        ".." + std::to_string(end) + ")");
   }
   return std::span<const uint8_t>(page_->data() + start, end - start);
 }

@@ -5,7 +5,8 @@
 
 namespace quillark::jet {
 
-Database::Database(std::unique_ptr<PageFile> file, Header header) : file_(std::move(file)), header_(std::move(header)) {}
+Database::Database(std::unique_ptr<PageFile> file, Header header)
+    : file_(std::move(file)), header_(std::move(header)) {}
 
 Database::~Database() = default;
 
@@ -26,12 +27,15 @@ std::vector<std::string> Database::TableNames() const {
   return names;
 }
 
-bool Database::HasTable(const std::string& name) const { return FindTable(ReadCatalog(*file_), name).has_value(); }
+bool Database::HasTable(const std::string& name) const {
+  return FindTable(ReadCatalog(*file_), name).has_value();
+}
 
 Table Database::OpenTable(const std::string& name) const {
   const auto entry = FindTable(ReadCatalog(*file_), name);
   if (!entry) throw MakeError(ErrorKind::kNotFound, file_->path(), "no table named " + name);
-  auto tdef = std::make_shared<const TableDefinition>(ReadTableDefinition(*file_, entry->tdef_page(), entry->name));
+  auto tdef =
+      std::make_shared<const TableDefinition>(ReadTableDefinition(*file_, entry->tdef_page(), entry->name));
   return Table(file_.get(), entry->name, std::move(tdef));
 }
 

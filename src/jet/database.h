@@ -26,8 +26,9 @@ class Table {
   const std::vector<Column>& columns() const { return tdef_->columns; }
   const TableDefinition& definition() const { return *tdef_; }
 
-  // A walk over the rows in physical order. Each walk reads the table's pages afresh, so rows inserted through
-  // the same Database before the walk starts are met. Throws kCorrupt when the table's page map is damaged.
+  // A walk over the rows in physical order. Each walk reads the table's pages afresh, so rows inserted
+  // through the same Database before the walk starts are met. Throws kCorrupt when the table's page map is
+  // damaged.
   RowCursor Rows() const { return RowCursor(*file_, tdef_, name_); }
 
   // Inserts one row, one value per column in the order of columns(); Null is allowed. The row and its index

@@ -102,7 +102,7 @@ inline constexpr size_t kHeaderConstant1Offset = 0x18;
 inline constexpr uint32_t kHeaderConstant1 = 0x00000100;  // not understood; in every file seen
 inline constexpr size_t kHeaderConstant2Offset = 0x1C;
 inline constexpr uint32_t kHeaderConstant2 = 0x00000101;  // not understood; in every file seen
-inline constexpr size_t kHeaderSystemTdefsOffset = 0x20;   // 4 page numbers
+inline constexpr size_t kHeaderSystemTdefsOffset = 0x20;  // 4 page numbers
 inline constexpr size_t kHeaderCodePageOffset = 0x3C;
 inline constexpr uint16_t kDefaultCodePage = 1252;
 inline constexpr size_t kHeaderDatabaseKeyOffset = 0x3E;
@@ -203,7 +203,7 @@ inline constexpr size_t kDoubleSize = 8;
 inline constexpr size_t kDateTimeSize = 8;
 inline constexpr size_t kGuidSize = 16;
 inline constexpr size_t kNumericSize = 1 + 16;  // sign byte + 16-byte magnitude
-inline constexpr size_t kMaxTextBytes = 510;     // Text(255)
+inline constexpr size_t kMaxTextBytes = 510;    // Text(255)
 inline constexpr size_t kMaxBinaryBytes = 255;
 inline constexpr int64_t kCurrencyScale = 10000;
 
@@ -328,8 +328,8 @@ inline constexpr size_t kColumnLengthOffset = 23;
 inline constexpr uint8_t kColumnFlagFixed = 0x01;
 inline constexpr uint8_t kColumnFlagUpdatable = 0x02;
 inline constexpr uint8_t kColumnFlagAutoNumber = 0x04;
-inline constexpr uint8_t kColumnFlagSystem = 0x10;      // every column of the system tables; meaning unknown
-inline constexpr uint8_t kColumnFlagUnknown20 = 0x20;   // MSysObjects.Owner and MSysACEs.SID; meaning unknown
+inline constexpr uint8_t kColumnFlagSystem = 0x10;     // every column of the system tables; meaning unknown
+inline constexpr uint8_t kColumnFlagUnknown20 = 0x20;  // MSysObjects.Owner and MSysACEs.SID; meaning unknown
 inline constexpr uint8_t kColumnFlagAutoGuid = 0x40;
 inline constexpr uint8_t kColumnFlagHyperlink = 0x80;
 inline constexpr uint8_t kColumnExtraFlagCompressed = 0x01;
@@ -360,7 +360,8 @@ inline constexpr uint8_t kIndexFlagUnique = 0x01;
 inline constexpr uint8_t kIndexFlagIgnoreNulls = 0x02;
 inline constexpr uint8_t kIndexFlagRequired = 0x08;
 inline constexpr uint8_t kIndexFlagJet4 = 0x80;  // set on every index written by Jet 4
-inline constexpr uint8_t kIndexFlagsPrimaryKey = kIndexFlagJet4 | kIndexFlagRequired | kIndexFlagUnique;  // 0x89
+inline constexpr uint8_t kIndexFlagsPrimaryKey =
+    kIndexFlagJet4 | kIndexFlagRequired | kIndexFlagUnique;  // 0x89
 
 // Logical-index descriptor, 28 bytes (FORMAT.md 8.6).
 //
@@ -413,12 +414,13 @@ inline constexpr uint8_t kUsageMapInline = 0x00;
 inline constexpr uint8_t kUsageMapReference = 0x01;
 inline constexpr size_t kUsageMapTypeOffset = 0;
 inline constexpr size_t kUsageMapStartOffset = 1;
-inline constexpr size_t kUsageMapBitmapOffset = 5;          // inline maps
-inline constexpr size_t kUsageMapReferencesOffset = 1;      // reference maps
-inline constexpr size_t kUsageMapInlineRowSize = 69;        // what Access writes for a new map
+inline constexpr size_t kUsageMapBitmapOffset = 5;      // inline maps
+inline constexpr size_t kUsageMapReferencesOffset = 1;  // reference maps
+inline constexpr size_t kUsageMapInlineRowSize = 69;    // what Access writes for a new map
 inline constexpr size_t kUsageMapInlineBitmapSize = kUsageMapInlineRowSize - kUsageMapBitmapOffset;  // 64
 inline constexpr size_t kUsageMapBitmapPageBitmapOffset = 4;  // on a type-0x05 page
-inline constexpr size_t kUsageMapPagesPerBitmapPage = (kPageSize - kUsageMapBitmapPageBitmapOffset) * 8;  // 32736
+inline constexpr size_t kUsageMapPagesPerBitmapPage =
+    (kPageSize - kUsageMapBitmapPageBitmapOffset) * 8;  // 32736
 
 // Rows of the global free-page map on page 1 (a set bit means the page is free, FORMAT.md 9.3).
 inline constexpr uint32_t kGlobalUsageMapRow = 0;
@@ -453,8 +455,8 @@ inline constexpr size_t kIndexBitmapOffset = 0x1B;
 inline constexpr size_t kIndexBitmapSize = 453;
 inline constexpr size_t kIndexEntriesOffset = 0x1E0;
 inline constexpr size_t kIndexEntryAreaSize = kPageSize - kIndexEntriesOffset;  // 3616
-inline constexpr size_t kIndexEntryRowPointerSize = 3 + 1;  // page big-endian + row
-inline constexpr size_t kIndexEntryChildPageSize = 4;       // big-endian
+inline constexpr size_t kIndexEntryRowPointerSize = 3 + 1;                      // page big-endian + row
+inline constexpr size_t kIndexEntryChildPageSize = 4;                           // big-endian
 
 // ---------------------------------------------------------------------------------------------------------
 // Index keys (FORMAT.md 11)

@@ -10,8 +10,9 @@ namespace quillark::jet {
 
 Bytes ReadLongValue(const PageFile& file, std::span<const uint8_t> field, const std::string& context) {
   if (field.size() < kLongValueHeaderSize) {
-    throw MakeError(ErrorKind::kCorrupt, context,
-                    "long value field of " + std::to_string(field.size()) + " bytes is shorter than its header");
+    throw MakeError(
+        ErrorKind::kCorrupt, context,
+        "long value field of " + std::to_string(field.size()) + " bytes is shorter than its header");
   }
   const uint32_t word = DecodeFixed32LE(&field[kLongValueLengthOffset]);
   const uint32_t length = word & kLongValueLengthMask;
@@ -55,15 +56,16 @@ Bytes ReadLongValue(const PageFile& file, std::span<const uint8_t> field, const 
     }
     if (!visited.insert(next).second) {
       throw MakeError(ErrorKind::kCorrupt, context,
-                      "long value chain forms a cycle at page " + std::to_string(RowPointerPage(next)) + " row " +
-                          std::to_string(RowPointerRow(next)));
+                      "long value chain forms a cycle at page " + std::to_string(RowPointerPage(next)) +
+                          " row " + std::to_string(RowPointerRow(next)));
     }
     const RowAt row = ReadRowAt(file, next, what);
     if (row.bytes.size() < kLongValueChainPointerSize) {
       throw MakeError(ErrorKind::kCorrupt, context, "long value chain row too short for its pointer");
     }
     next = DecodeFixed32LE(row.bytes.data());
-    const size_t take = std::min<size_t>(row.bytes.size() - kLongValueChainPointerSize, length - value.size());
+    const size_t take =
+        std::min<size_t>(row.bytes.size() - kLongValueChainPointerSize, length - value.size());
     value.insert(value.end(), row.bytes.begin() + kLongValueChainPointerSize,
                  row.bytes.begin() + kLongValueChainPointerSize + take);
   }

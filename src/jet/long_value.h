@@ -18,8 +18,9 @@
 
 namespace quillark::jet {
 
-// Returns the bytes of the long value whose row field is `field`. `context` prefixes messages. Throws kCorrupt
-// when the header is short, a pointer leaves the file, the chain loops or ends before the stated length.
+// Returns the bytes of the long value whose row field is `field`. `context` prefixes messages. Throws
+// kCorrupt when the header is short, a pointer leaves the file, the chain loops or ends before the stated
+// length.
 Bytes ReadLongValue(const PageFile& file, std::span<const uint8_t> field, const std::string& context);
 
 }  // namespace quillark::jet

@@ -43,12 +43,14 @@ std::unique_ptr<PageFile> PageFile::Open(const std::string& path, OpenMode mode)
   const auto size = static_cast<uint64_t>(st.st_size);
   if (size == 0) throw MakeError(ErrorKind::kCorrupt, path, "empty file");
   if (size % kPageSize != 0) {
-    throw MakeError(ErrorKind::kCorrupt, path,
-                    "file size " + std::to_string(size) + " is not a whole number of 4096-byte pages (truncated?)");
+    throw MakeError(
+        ErrorKind::kCorrupt, path,
+        "file size " + std::to_string(size) + " is not a whole number of 4096-byte pages (truncated?)");
   }
   if (size > kMaxFileSize) throw MakeError(ErrorKind::kCorrupt, path, "file larger than 2 GiB");
 
-  auto file = std::unique_ptr<PageFile>(new PageFile(path, fd, mode, static_cast<uint32_t>(size / kPageSize)));
+  auto file =
+      std::unique_ptr<PageFile>(new PageFile(path, fd, mode, static_cast<uint32_t>(size / kPageSize)));
   closer.fd = -1;
   return file;
 }
@@ -66,8 +68,8 @@ PageRef PageFile::ReadPage(uint32_t number) const {
   }
   if (number >= page_count_) {
     throw MakeError(ErrorKind::kCorrupt, path_,
-                    "page " + std::to_string(number) + " past the end of the file (" + std::to_string(page_count_) +
-                        " pages)");
+                    "page " + std::to_string(number) + " past the end of the file (" +
+                        std::to_string(page_count_) + " pages)");
   }
   auto page = std::make_shared<Page>();
   size_t done = 0;
@@ -80,7 +82,8 @@ PageRef PageFile::ReadPage(uint32_t number) const {
     }
     if (n == 0) {
       // The file shrank under us since it was opened.
-      throw MakeError(ErrorKind::kCorrupt, path_, "page " + std::to_string(number) + ": file ends inside the page");
+      throw MakeError(ErrorKind::kCorrupt, path_,
+                      "page " + std::to_string(number) + ": file ends inside the page");
     }
     done += static_cast<size_t>(n);
   }
@@ -105,7 +108,8 @@ void PageFile::Store(uint32_t number, std::shared_ptr<Page> page) const {
 void PageFile::CheckWritable(std::span<const uint8_t> bytes) const {
   if (mode_ != OpenMode::kReadWrite) throw MakeError(ErrorKind::kInvalidArgument, path_, "opened read-only");
   if (bytes.size() != kPageSize) {
-    throw MakeError(ErrorKind::kInvalidArgument, path_, "a page must be 4096 bytes, got " + std::to_string(bytes.size()));
+    throw MakeError(ErrorKind::kInvalidArgument, path_,
+                    "a page must be 4096 bytes, got " + std::to_string(bytes.size()));
   }
 }
 
@@ -129,8 +133,8 @@ void PageFile::WritePage(uint32_t number, std::span<const uint8_t> bytes) {
   CheckWritable(bytes);
   if (number >= page_count_) {
     throw MakeError(ErrorKind::kInvalidArgument, path_,
-                    "page " + std::to_string(number) + " past the end of the file (" + std::to_string(page_count_) +
-                        " pages)");
+                    "page " + std::to_string(number) + " past the end of the file (" +
+                        std::to_string(page_count_) + " pages)");
   }
   WriteAt(number, bytes);
 }

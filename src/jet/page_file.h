@@ -26,8 +26,8 @@ using PageRef = std::shared_ptr<const Page>;
 
 class PageFile {
  public:
-  // Opens an existing database file. Throws quillark::Error: kNotFound when there is no such file, kIo when it
-  // cannot be opened, kCorrupt when it is empty, not a whole number of pages or larger than 2 GiB.
+  // Opens an existing database file. Throws quillark::Error: kNotFound when there is no such file, kIo when
+  // it cannot be opened, kCorrupt when it is empty, not a whole number of pages or larger than 2 GiB.
   static std::unique_ptr<PageFile> Open(const std::string& path, OpenMode mode);
   // Creates a new, empty file for writing; fails (kIo) when the file exists already.
   static std::unique_ptr<PageFile> Create(const std::string& path);

@@ -47,42 +47,66 @@ std::string DecodeNumeric(const uint8_t* p, uint8_t scale) {
 size_t FixedSize(const Column& c) {
   switch (c.type) {
     case ColumnType::kText:
-    case ColumnType::kBinary: return c.length;
-    case ColumnType::kByte: return kByteSize;
-    case ColumnType::kInteger: return kIntegerSize;
-    case ColumnType::kLong: return kLongSize;
-    case ColumnType::kCurrency: return kCurrencySize;
-    case ColumnType::kSingle: return kSingleSize;
-    case ColumnType::kDouble: return kDoubleSize;
-    case ColumnType::kDateTime: return kDateTimeSize;
-    case ColumnType::kGuid: return kGuidSize;
-    case ColumnType::kNumeric: return kNumericSize;
-    default: return 0;
+    case ColumnType::kBinary:
+      return c.length;
+    case ColumnType::kByte:
+      return kByteSize;
+    case ColumnType::kInteger:
+      return kIntegerSize;
+    case ColumnType::kLong:
+      return kLongSize;
+    case ColumnType::kCurrency:
+      return kCurrencySize;
+    case ColumnType::kSingle:
+      return kSingleSize;
+    case ColumnType::kDouble:
+      return kDoubleSize;
+    case ColumnType::kDateTime:
+      return kDateTimeSize;
+    case ColumnType::kGuid:
+      return kGuidSize;
+    case ColumnType::kNumeric:
+      return kNumericSize;
+    default:
+      return 0;
   }
 }
 
 Value DecodeFixed(const Column& c, const uint8_t* p) {
   switch (c.type) {
-    case ColumnType::kByte: return Value::Byte(p[0]);
-    case ColumnType::kInteger: return Value::Integer(static_cast<int16_t>(DecodeFixed16LE(p)));
-    case ColumnType::kLong: return Value::Long(static_cast<int32_t>(DecodeFixed32LE(p)));
-    case ColumnType::kCurrency: return Value::FromCurrency(Currency{static_cast<int64_t>(DecodeFixed64LE(p))});
-    case ColumnType::kSingle: return Value::Single(DecodeFloat(p));
-    case ColumnType::kDouble: return Value::Double(DecodeDouble(p));
-    case ColumnType::kDateTime: return Value::FromDateTime(DateTime{DecodeDouble(p)});
+    case ColumnType::kByte:
+      return Value::Byte(p[0]);
+    case ColumnType::kInteger:
+      return Value::Integer(static_cast<int16_t>(DecodeFixed16LE(p)));
+    case ColumnType::kLong:
+      return Value::Long(static_cast<int32_t>(DecodeFixed32LE(p)));
+    case ColumnType::kCurrency:
+      return Value::FromCurrency(Currency{static_cast<int64_t>(DecodeFixed64LE(p))});
+    case ColumnType::kSingle:
+      return Value::Single(DecodeFloat(p));
+    case ColumnType::kDouble:
+      return Value::Double(DecodeDouble(p));
+    case ColumnType::kDateTime:
+      return Value::FromDateTime(DateTime{DecodeDouble(p)});
     case ColumnType::kGuid: {
       Guid g;
       std::memcpy(g.bytes.data(), p, g.bytes.size());
       return Value::FromGuid(g);
     }
-    case ColumnType::kNumeric: return Value::Text(DecodeNumeric(p, c.scale));
-    case ColumnType::kText: return Value::Text(DecodeText(std::span<const uint8_t>(p, c.length)));
-    case ColumnType::kBinary: return Value::FromBytes(Bytes(p, p + c.length));
-    default: return Value();
+    case ColumnType::kNumeric:
+      return Value::Text(DecodeNumeric(p, c.scale));
+    case ColumnType::kText:
+      return Value::Text(DecodeText(std::span<const uint8_t>(p, c.length)));
+    case ColumnType::kBinary:
+      return Value::FromBytes(Bytes(p, p + c.length));
+    default:
+      return Value();
   }
 }
 
-std::string ColumnContext(const std::string& context, const Column& c) { return context + ": column " + c.name; }
+std::string ColumnContext(const std::string& context, const Column& c) {
+  return context + ": column " + c.name;
+}
 
 [[noreturn]] void ThrowUnsupportedType(const std::string& context, const Column& c) {
   throw MakeError(ErrorKind::kUnsupported, ColumnContext(context, c),
@@ -92,8 +116,9 @@ std::string ColumnContext(const std::string& context, const Column& c) { return 
 }  // namespace
 
 std::vector<Value> DecodeRow(const TableDefinition& tdef, std::span<const uint8_t> row, const PageFile& file,
-                             const std::string& context) {
-  if (row.size() < kRowColumnCountSize) throw MakeError(ErrorKind::kCorrupt, context, "row shorter than 2 bytes");
+                             const std::string& context, const std::vector<bool>& wanted) {
+  if (row.size() < kRowColumnCountSize)
+    throw MakeError(ErrorKind::kCorrupt, context, "row shorter than 2 bytes");
   const size_t column_count = DecodeFixed16LE(row.data());
   const size_t mask_size = NullMaskSize(column_count);
   if (kRowColumnCountSize + mask_size > row.size()) {
@@ -129,15 +154,21 @@ std::vector<Value> DecodeRow(const TableDefinition& tdef, std::span<const uint8_
       if (var_offsets[k] < kRowColumnCountSize || var_offsets[k] > data_end ||
           (k > 0 && var_offsets[k] < var_offsets[k - 1])) {
         throw MakeError(ErrorKind::kCorrupt, context,
-                        "variable-column offset " + std::to_string(k) + " (" + std::to_string(var_offsets[k]) +
-                            ") lies outside the row's data (" + std::to_string(data_end) + " bytes)");
+                        "variable-column offset " + std::to_string(k) + " (" +
+                            std::to_string(var_offsets[k]) + ") lies outside the row's data (" +
+                            std::to_string(data_end) + " bytes)");
       }
     }
   }
 
   std::vector<Value> values;
   values.reserve(tdef.columns.size());
-  for (const Column& c : tdef.columns) {
+  for (size_t i = 0; i < tdef.columns.size(); ++i) {
+    const Column& c = tdef.columns[i];
+    if (!wanted.empty() && !wanted[i]) {
+      values.emplace_back();
+      continue;
+    }
     const bool in_row = c.number < column_count;
     const bool present = in_row && (null_mask[c.number / 8] & (1u << (c.number % 8)));
     if (c.type == ColumnType::kBoolean) {
@@ -150,7 +181,8 @@ std::vector<Value> DecodeRow(const TableDefinition& tdef, std::span<const uint8_
     }
     if (c.is_fixed()) {
       const size_t size = FixedSize(c);
-      if (size == 0 && c.type != ColumnType::kText && c.type != ColumnType::kBinary) ThrowUnsupportedType(context, c);
+      if (size == 0 && c.type != ColumnType::kText && c.type != ColumnType::kBinary)
+        ThrowUnsupportedType(context, c);
       const size_t start = kRowFixedAreaOffset + c.fixed_offset;
       if (start + size > data_end) {
         throw MakeError(ErrorKind::kCorrupt, ColumnContext(context, c),
@@ -165,18 +197,25 @@ std::vector<Value> DecodeRow(const TableDefinition& tdef, std::span<const uint8_
       values.emplace_back();
       continue;
     }
-    const auto field = row.subspan(var_offsets[c.var_index], var_offsets[c.var_index + 1] - var_offsets[c.var_index]);
+    const auto field =
+        row.subspan(var_offsets[c.var_index], var_offsets[c.var_index + 1] - var_offsets[c.var_index]);
     switch (c.type) {
-      case ColumnType::kText: values.push_back(Value::Text(DecodeText(field))); break;
-      case ColumnType::kBinary: values.push_back(Value::FromBytes(Bytes(field.begin(), field.end()))); break;
+      case ColumnType::kText:
+        values.push_back(Value::Text(DecodeText(field)));
+        break;
+      case ColumnType::kBinary:
+        values.push_back(Value::FromBytes(Bytes(field.begin(), field.end())));
+        break;
       case ColumnType::kMemo:
       case ColumnType::kOle: {
         // A present but empty long value has no header at all.
         const Bytes bytes = field.empty() ? Bytes() : ReadLongValue(file, field, ColumnContext(context, c));
-        values.push_back(c.type == ColumnType::kMemo ? Value::Text(DecodeText(bytes)) : Value::FromBytes(bytes));
+        values.push_back(c.type == ColumnType::kMemo ? Value::Text(DecodeText(bytes))
+                                                     : Value::FromBytes(bytes));
         break;
       }
-      default: ThrowUnsupportedType(context, c);
+      default:
+        ThrowUnsupportedType(context, c);
     }
   }
   return values;

@@ -24,10 +24,11 @@
 namespace quillark::jet {
 
 // Returns one value per column of `tdef.columns`, in that order. Long values are read from `file`. `context`
-// prefixes messages ("FILE: table T: page P row R"). Throws kCorrupt when a count or offset does not fit the
-// row, kUnsupported for a non-null value of a column type this program does not know.
+// prefixes messages ("FILE: table T: page P row R"). When `wanted` is not empty, only columns whose entry is
+// true are decoded and the others are returned as Null. Throws kCorrupt when a count or offset does not fit
+// the row, kUnsupported for a non-null value of a column type this program does not know.
 std::vector<Value> DecodeRow(const TableDefinition& tdef, std::span<const uint8_t> row, const PageFile& file,
-                             const std::string& context);
+                             const std::string& context, const std::vector<bool>& wanted = {});
 
 }  // namespace quillark::jet
 

@@ -20,8 +20,11 @@ namespace quillark::jet {
 class RowCursor {
  public:
   // Reads the owned-pages map now; pages are read as the walk reaches them, so rows written before a page is
-  // reached are met. `file` must outlive the cursor. Throws kCorrupt when the map cannot be read.
-  RowCursor(const PageFile& file, std::shared_ptr<const TableDefinition> tdef, std::string table);
+  // reached are met, and so are rows appended to the page being read and pages the table gains during the
+  // walk (they come last). `file` must outlive the cursor. When `wanted` is not empty, only the columns whose entry
+  // is true are decoded (see DecodeRow). Throws kCorrupt when the map cannot be read.
+  RowCursor(const PageFile& file, std::shared_ptr<const TableDefinition> tdef, std::string table,
+            std::vector<bool> wanted = {});
 
   // The next row, one value per column of the definition, or nullopt at the end. Throws kCorrupt (naming
   // the file, table, page and row) on a damaged row.
@@ -33,10 +36,13 @@ class RowCursor {
  private:
   std::span<const uint8_t> FollowOverflow(std::span<const uint8_t> pointer_row, std::optional<RowAt>& target,
                                           const std::string& context);
+  // Appends to pages_ the pages the table gained since they were listed; false when there are none.
+  bool TakeNewPages();
 
   const PageFile& file_;
   std::shared_ptr<const TableDefinition> tdef_;
   std::string table_;
+  std::vector<bool> wanted_;
   std::vector<uint32_t> pages_;
   size_t next_page_ = 0;
   std::optional<DataPage> page_;

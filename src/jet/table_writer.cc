@@ -112,11 +112,11 @@ uint32_t StoreRow(PageFile& file, const TableDefinition& tdef, const std::vector
   AppendRow(page, row, 0);
   const uint32_t number = AllocatePage(file, page);
   SetUsageMapPage(file, tdef.owned_map, number, true, "table " + table + ": owned pages");
-  SetUsageMapPage(file, tdef.free_map, number, true, "table " + table + ": free pages");
   // As Access does: only the page being filled stays in the free-space map.
   if (!free_pages.empty()) {
     SetUsageMapPage(file, tdef.free_map, free_pages.back(), false, "table " + table + ": free pages");
   }
+  SetUsageMapPage(file, tdef.free_map, number, true, "table " + table + ": free pages");
   return MakeRowPointer(number, 0);
 }
 
@@ -161,9 +161,28 @@ Bytes DatabaseOwner(const PageFile& file) {
   return Bytes(kSidDbOwner.begin(), kSidDbOwner.end());
 }
 
+// An Access table's AutoNumber column (we create none) takes the next number when given Null, and the
+// definition keeps the highest number used: Access hands out the next one from there, so a larger number
+// inserted by us and left unrecorded would come back as a duplicate key. Updates tdef.auto_number.
+std::vector<Value> WithAutoNumbers(TableDefinition& tdef, const std::vector<Value>& given, const std::string& context) {
+  std::vector<Value> values = given;
+  for (size_t i = 0; i < tdef.columns.size() && i < values.size(); ++i) {
+    const Column& c = tdef.columns[i];
+    if (!c.auto_number() || c.type != ColumnType::kLong) continue;
+    if (values[i].is_null()) {
+      if (tdef.auto_number >= static_cast<uint32_t>(INT32_MAX)) throw Invalid(context + ", column " + c.name, "AutoNumber exhausted");
+      values[i] = Value::Long(static_cast<int32_t>(tdef.auto_number + 1));
+    }
+    if (values[i].kind() == ValueKind::kLong && values[i].long_value() > static_cast<int32_t>(tdef.auto_number)) {
+      tdef.auto_number = static_cast<uint32_t>(values[i].long_value());
+    }
+  }
+  return values;
+}
+
 }  // namespace
 
-uint32_t InsertRow(PageFile& file, uint32_t tdef_page, const std::string& table, const std::vector<Value>& values) {
+uint32_t InsertRow(PageFile& file, uint32_t tdef_page, const std::string& table, const std::vector<Value>& given) {
   const std::string context = "table " + table;
   if (!file.writable()) throw Invalid(file.path(), "database opened read-only");
   TableDefinition tdef = ReadTableDefinition(file, tdef_page, table);
@@ -171,6 +190,7 @@ uint32_t InsertRow(PageFile& file, uint32_t tdef_page, const std::string& table,
   if (DecodeFixed32LE(tdef_bytes.data() + kTdefNextPageOffset) != 0) {
     throw MakeError(ErrorKind::kUnsupported, context, "definition spans several pages");
   }
+  const std::vector<Value> values = WithAutoNumbers(tdef, given, context);
   const std::vector<uint8_t> row = EncodeRow(tdef, values, table);
 
   // Every check before the first write: keys, required columns, uniqueness.

@@ -22,8 +22,9 @@ class TdefCursor {
   std::span<const uint8_t> Take(size_t n, const char* what) {
     if (n > remaining()) {
       throw MakeError(ErrorKind::kCorrupt, context_,
-                      std::string(what) + " at offset " + std::to_string(pos_) + " runs past the end of the definition (" +
-                          std::to_string(data_.size()) + " bytes)");
+                      std::string(what) + " at offset " + std::to_string(pos_) +
+                          " runs past the end of the definition (" + std::to_string(data_.size()) +
+                          " bytes)");
     }
     auto s = data_.subspan(pos_, n);
     pos_ += n;
@@ -91,9 +92,11 @@ LogicalIndex DecodeLogicalIndex(std::span<const uint8_t> d) {
 
 }  // namespace
 
-TableDefinition DecodeTableDefinition(std::span<const uint8_t> tdef, uint32_t page, const std::string& context) {
+TableDefinition DecodeTableDefinition(std::span<const uint8_t> tdef, uint32_t page,
+                                      const std::string& context) {
   if (tdef.size() < kTdefBodyOffset) {
-    throw MakeError(ErrorKind::kCorrupt, context, "definition too short (" + std::to_string(tdef.size()) + " bytes)");
+    throw MakeError(ErrorKind::kCorrupt, context,
+                    "definition too short (" + std::to_string(tdef.size()) + " bytes)");
   }
   TableDefinition t;
   t.page = page;
@@ -111,13 +114,15 @@ TableDefinition DecodeTableDefinition(std::span<const uint8_t> tdef, uint32_t pa
   t.free_map = DecodeFixed32LE(&tdef[kTdefFreeMapOffset]);
   if (num_idx > kMaxIndexes * 4 || num_ridx > kMaxIndexes * 4) {
     // Foreign keys add logical indexes beyond the 32 the user can make, but never this many.
-    throw MakeError(ErrorKind::kCorrupt, context,
-                    "index counts out of range (" + std::to_string(num_idx) + ", " + std::to_string(num_ridx) + ")");
+    throw MakeError(
+        ErrorKind::kCorrupt, context,
+        "index counts out of range (" + std::to_string(num_idx) + ", " + std::to_string(num_ridx) + ")");
   }
 
   TdefCursor in(tdef, kTdefBodyOffset, context);
   std::vector<std::span<const uint8_t>> counters;
-  for (uint32_t i = 0; i < num_ridx; ++i) counters.push_back(in.Take(kRealIndexCounterSize, "index counters"));
+  for (uint32_t i = 0; i < num_ridx; ++i)
+    counters.push_back(in.Take(kRealIndexCounterSize, "index counters"));
   for (uint16_t i = 0; i < num_cols; ++i) {
     Column c = DecodeColumn(in.Take(kColumnDescriptorSize, "column descriptor"));
     if (c.number >= t.max_cols) {
@@ -143,8 +148,8 @@ TableDefinition DecodeTableDefinition(std::span<const uint8_t> tdef, uint32_t pa
     LogicalIndex l = DecodeLogicalIndex(in.Take(kLogicalIndexDescriptorSize, "logical index descriptor"));
     if (l.real_index >= num_ridx) {
       throw MakeError(ErrorKind::kCorrupt, context,
-                      "logical index " + std::to_string(i) + " uses real index " + std::to_string(l.real_index) +
-                          " of " + std::to_string(num_ridx));
+                      "logical index " + std::to_string(i) + " uses real index " +
+                          std::to_string(l.real_index) + " of " + std::to_string(num_ridx));
     }
     t.indexes.push_back(l);
   }
@@ -164,15 +169,17 @@ TableDefinition DecodeTableDefinition(std::span<const uint8_t> tdef, uint32_t pa
 }
 
 TableDefinition ReadTableDefinition(const PageFile& file, uint32_t page, const std::string& table) {
-  const std::string context = file.path() + ": table " + table + ": definition at page " + std::to_string(page);
+  const std::string context =
+      file.path() + ": table " + table + ": definition at page " + std::to_string(page);
   if (page == 0 || page >= file.page_count()) {
     throw MakeError(ErrorKind::kCorrupt, context,
                     "page outside the file (" + std::to_string(file.page_count()) + " pages)");
   }
   const PageRef first = file.ReadPage(page);
   if ((*first)[kPageTypeOffset] != static_cast<uint8_t>(PageType::kTdef)) {
-    throw MakeError(ErrorKind::kCorrupt, context,
-                    "not a table definition page (page type " + std::to_string((*first)[kPageTypeOffset]) + ")");
+    throw MakeError(
+        ErrorKind::kCorrupt, context,
+        "not a table definition page (page type " + std::to_string((*first)[kPageTypeOffset]) + ")");
   }
   if (DecodeFixed32LE(&(*first)[kTdefMagicOffset]) != kTdefMagic) {
     throw MakeError(ErrorKind::kCorrupt, context, "bad table definition signature");
@@ -180,7 +187,8 @@ TableDefinition ReadTableDefinition(const PageFile& file, uint32_t page, const s
   const uint32_t length = DecodeFixed32LE(&(*first)[kTdefLengthOffset]);
   // Each page carries at most a page of the definition, so a length beyond the file is damage.
   if (length < kTdefBodyOffset || uint64_t{length} > uint64_t{file.page_count()} * kPageSize) {
-    throw MakeError(ErrorKind::kCorrupt, context, "definition length " + std::to_string(length) + " out of range");
+    throw MakeError(ErrorKind::kCorrupt, context,
+                    "definition length " + std::to_string(length) + " out of range");
   }
 
   std::vector<uint8_t> bytes(first->begin(), first->end());
@@ -189,8 +197,8 @@ TableDefinition ReadTableDefinition(const PageFile& file, uint32_t page, const s
   while (bytes.size() < length) {
     if (next == 0) {
       throw MakeError(ErrorKind::kCorrupt, context,
-                      "definition ends after " + std::to_string(bytes.size()) + " of " + std::to_string(length) +
-                          " bytes");
+                      "definition ends after " + std::to_string(bytes.size()) + " of " +
+                          std::to_string(length) + " bytes");
     }
     if (next >= file.page_count()) {
       throw MakeError(ErrorKind::kCorrupt, context,
@@ -198,12 +206,14 @@ TableDefinition ReadTableDefinition(const PageFile& file, uint32_t page, const s
                           std::to_string(file.page_count()) + " pages)");
     }
     if (!visited.insert(next).second) {
-      throw MakeError(ErrorKind::kCorrupt, context, "continuation pages form a cycle at page " + std::to_string(next));
+      throw MakeError(ErrorKind::kCorrupt, context,
+                      "continuation pages form a cycle at page " + std::to_string(next));
     }
     const PageRef p = file.ReadPage(next);
     if ((*p)[kPageTypeOffset] != static_cast<uint8_t>(PageType::kTdef)) {
       throw MakeError(ErrorKind::kCorrupt, context,
-                      "continuation page " + std::to_string(next) + " is not a table definition page (page type " +
+                      "continuation page " + std::to_string(next) +
+                          " is not a table definition page (page type " +
                           std::to_string((*p)[kPageTypeOffset]) + ")");
     }
     bytes.insert(bytes.end(), p->begin() + kTdefContinuationHeaderSize, p->end());

@@ -52,7 +52,7 @@ struct RealIndex {
   std::vector<IndexColumn> columns;
   uint32_t usage_map = 0;  // row pointer
   uint32_t root_page = 0;
-  uint8_t flags = 0;       // kIndexFlag*
+  uint8_t flags = 0;            // kIndexFlag*
   uint32_t entry_count = 0;     // counters at 0x3F: entries
   uint32_t distinct_count = 0;  // and distinct keys
 };
@@ -76,7 +76,7 @@ struct LongValueMaps {
 };
 
 struct TableDefinition {
-  uint32_t page = 0;  // first TDEF page, the table's Id in MSysObjects
+  uint32_t page = 0;    // first TDEF page, the table's Id in MSysObjects
   uint32_t length = 0;  // tdef_len
   uint32_t row_count = 0;
   uint32_t auto_number = 0;  // last value handed out
@@ -99,7 +99,8 @@ TableDefinition ReadTableDefinition(const PageFile& file, uint32_t page, const s
 
 // Decodes the bytes of a definition already joined from its pages (as ReadTableDefinition does).
 // `context` prefixes messages.
-TableDefinition DecodeTableDefinition(std::span<const uint8_t> tdef, uint32_t page, const std::string& context);
+TableDefinition DecodeTableDefinition(std::span<const uint8_t> tdef, uint32_t page,
+                                      const std::string& context);
 
 }  // namespace quillark::jet
 

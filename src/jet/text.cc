@@ -29,7 +29,8 @@ std::string DecodeText(std::span<const uint8_t> bytes) {
     }
   } else {
     units.reserve(bytes.size() / 2);
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) units.push_back(static_cast<char16_t>(DecodeFixed16LE(&bytes[i])));
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+      units.push_back(static_cast<char16_t>(DecodeFixed16LE(&bytes[i])));
   }
   return Utf16ToUtf8(units);
 }

@@ -10,8 +10,8 @@ namespace quillark::jet {
 namespace {
 
 // Appends the pages of `bitmap` (bit i = page first + i). Every set page must lie inside the file.
-void CollectBits(std::span<const uint8_t> bitmap, uint64_t first, const PageFile& file, const std::string& what,
-                 std::vector<uint32_t>& pages) {
+void CollectBits(std::span<const uint8_t> bitmap, uint64_t first, const PageFile& file,
+                 const std::string& what, std::vector<uint32_t>& pages) {
   for (size_t byte = 0; byte < bitmap.size(); ++byte) {
     if (bitmap[byte] == 0) continue;
     for (unsigned bit = 0; bit < 8; ++bit) {
@@ -19,8 +19,8 @@ void CollectBits(std::span<const uint8_t> bitmap, uint64_t first, const PageFile
       const uint64_t page = first + byte * 8 + bit;
       if (page >= file.page_count()) {
         throw MakeError(ErrorKind::kCorrupt, file.path(),
-                        what + ": usage map lists page " + std::to_string(page) + ", past the end of the file (" +
-                            std::to_string(file.page_count()) + " pages)");
+                        what + ": usage map lists page " + std::to_string(page) +
+                            ", past the end of the file (" + std::to_string(file.page_count()) + " pages)");
       }
       pages.push_back(static_cast<uint32_t>(page));
     }
@@ -32,8 +32,8 @@ void CollectBits(std::span<const uint8_t> bitmap, uint64_t first, const PageFile
 std::vector<uint32_t> ReadUsageMap(const PageFile& file, uint32_t row_pointer, const std::string& what) {
   const RowAt map = ReadRowAt(file, row_pointer, what + " usage map");
   const auto row = map.bytes;
-  const std::string context = what + ": usage map at page " + std::to_string(RowPointerPage(row_pointer)) + " row " +
-                              std::to_string(RowPointerRow(row_pointer));
+  const std::string context = what + ": usage map at page " + std::to_string(RowPointerPage(row_pointer)) +
+                              " row " + std::to_string(RowPointerRow(row_pointer));
   if (row.empty()) throw MakeError(ErrorKind::kCorrupt, file.path(), context + ": empty row");
 
   std::vector<uint32_t> pages;
@@ -53,8 +53,8 @@ std::vector<uint32_t> ReadUsageMap(const PageFile& file, uint32_t row_pointer, c
         if (bitmap_page == 0) continue;
         if (bitmap_page >= file.page_count()) {
           throw MakeError(ErrorKind::kCorrupt, file.path(),
-                          context + ": bitmap page " + std::to_string(bitmap_page) + " past the end of the file (" +
-                              std::to_string(file.page_count()) + " pages)");
+                          context + ": bitmap page " + std::to_string(bitmap_page) +
+                              " past the end of the file (" + std::to_string(file.page_count()) + " pages)");
         }
         const PageRef page = file.ReadPage(bitmap_page);
         if ((*page)[kPageTypeOffset] != static_cast<uint8_t>(PageType::kUsageMap)) {

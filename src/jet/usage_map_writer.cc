@@ -36,6 +36,12 @@ bool InlineUsageMap::Get(uint32_t page) const {
 
 void InlineUsageMap::Set(uint32_t page, bool on) {
   if (Get(page) == on) return;
+  if (on && !fill_ && page >= end() && !FindSet(0)) {
+    // An empty map slides to the page instead of growing to reach it, as Access does with the free-space
+    // map, which holds only the page being filled.
+    start_ = page / kStartAlignment * kStartAlignment;
+    bitmap_.assign(kUsageMapInlineBitmapSize, 0x00);
+  }
   if (page < start_) {
     const std::vector<uint32_t> pages = Pages();
     const uint32_t new_start = page / kStartAlignment * kStartAlignment;

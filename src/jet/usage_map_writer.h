@@ -29,7 +29,8 @@ class InlineUsageMap {
 
   bool Get(uint32_t page) const;
   // Sets or clears the bit of `page`, growing the bitmap in 4-byte steps when the page lies past it. A page
-  // before `start` moves the start down to a multiple of 512, as Access does for free-space maps.
+  // before `start` moves the start down to a multiple of 512; a page past the end of an empty map moves the
+  // start up to one, as Access does for free-space maps.
   void Set(uint32_t page, bool on);
   // The lowest page >= `from` whose bit is set, within the bitmap.
   std::optional<uint32_t> FindSet(uint32_t from) const;

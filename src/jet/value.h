@@ -34,17 +34,17 @@ using Bytes = std::vector<uint8_t>;
 // The kind of a Value; the order matches the alternatives of Value's variant.
 enum class ValueKind {
   kNull,
-  kBoolean,   // Yes/No
-  kLong,      // Long Integer, int32
-  kInteger,   // Integer, int16
-  kByte,      // Byte, uint8
+  kBoolean,  // Yes/No
+  kLong,     // Long Integer, int32
+  kInteger,  // Integer, int16
+  kByte,     // Byte, uint8
   kDouble,
-  kSingle,    // float
+  kSingle,  // float
   kCurrency,
   kDateTime,
   kGuid,
-  kText,      // Text and Memo, UTF-8
-  kBytes,     // Binary and OLE Object
+  kText,   // Text and Memo, UTF-8
+  kBytes,  // Binary and OLE Object
 };
 
 class Value {
@@ -67,7 +67,8 @@ class Value {
   ValueKind kind() const { return static_cast<ValueKind>(v_.index()); }
   bool is_null() const { return kind() == ValueKind::kNull; }
 
-  // Accessors. REQUIRES: kind() is the matching kind; otherwise they throw quillark::Error (kInvalidArgument).
+  // Accessors. REQUIRES: kind() is the matching kind; otherwise they throw quillark::Error
+  // (kInvalidArgument).
   bool boolean() const { return Get<1>("Yes/No"); }
   int32_t long_value() const { return Get<2>("Long Integer"); }
   int16_t integer() const { return Get<3>("Integer"); }
@@ -83,8 +84,8 @@ class Value {
   bool operator==(const Value&) const = default;
 
  private:
-  using Storage = std::variant<std::monostate, bool, int32_t, int16_t, uint8_t, double, float, Currency, DateTime,
-                               Guid, std::string, Bytes>;
+  using Storage = std::variant<std::monostate, bool, int32_t, int16_t, uint8_t, double, float, Currency,
+                               DateTime, Guid, std::string, Bytes>;
 
   explicit Value(Storage v) : v_(std::move(v)) {}
 

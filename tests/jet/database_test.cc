@@ -93,20 +93,34 @@ TEST(Database, EveryFixtureMatchesMdbExport) {
 // The mdb-reader type names of our column types.
 std::string ReaderTypeName(ColumnType type) {
   switch (type) {
-    case ColumnType::kBoolean: return "boolean";
-    case ColumnType::kByte: return "byte";
-    case ColumnType::kInteger: return "integer";
-    case ColumnType::kLong: return "long";
-    case ColumnType::kCurrency: return "currency";
-    case ColumnType::kSingle: return "float";
-    case ColumnType::kDouble: return "double";
-    case ColumnType::kDateTime: return "datetime";
-    case ColumnType::kBinary: return "binary";
-    case ColumnType::kText: return "text";
-    case ColumnType::kOle: return "ole";
-    case ColumnType::kMemo: return "memo";
-    case ColumnType::kGuid: return "repid";
-    case ColumnType::kNumeric: return "numeric";
+    case ColumnType::kBoolean:
+      return "boolean";
+    case ColumnType::kByte:
+      return "byte";
+    case ColumnType::kInteger:
+      return "integer";
+    case ColumnType::kLong:
+      return "long";
+    case ColumnType::kCurrency:
+      return "currency";
+    case ColumnType::kSingle:
+      return "float";
+    case ColumnType::kDouble:
+      return "double";
+    case ColumnType::kDateTime:
+      return "datetime";
+    case ColumnType::kBinary:
+      return "binary";
+    case ColumnType::kText:
+      return "text";
+    case ColumnType::kOle:
+      return "ole";
+    case ColumnType::kMemo:
+      return "memo";
+    case ColumnType::kGuid:
+      return "repid";
+    case ColumnType::kNumeric:
+      return "numeric";
   }
   return "?";
 }
@@ -114,14 +128,30 @@ std::string ReaderTypeName(ColumnType type) {
 // Compares one of our values with mdb-reader's printed form of it.
 void ExpectSameAsReader(const Value& v, const nlohmann::json& j) {
   switch (v.kind()) {
-    case ValueKind::kNull: EXPECT_TRUE(j.is_null()) << j; break;
-    case ValueKind::kBoolean: EXPECT_EQ(j, v.boolean()); break;
-    case ValueKind::kLong: EXPECT_EQ(j, v.long_value()); break;
-    case ValueKind::kInteger: EXPECT_EQ(j, v.integer()); break;
-    case ValueKind::kByte: EXPECT_EQ(j, v.byte()); break;
-    case ValueKind::kDouble: EXPECT_EQ(j.get<double>(), v.double_value()); break;
-    case ValueKind::kSingle: EXPECT_EQ(j.get<float>(), v.single()); break;
-    case ValueKind::kCurrency: EXPECT_EQ(j, FormatLikeMdbExport(v)); break;
+    case ValueKind::kNull:
+      EXPECT_TRUE(j.is_null()) << j;
+      break;
+    case ValueKind::kBoolean:
+      EXPECT_EQ(j, v.boolean());
+      break;
+    case ValueKind::kLong:
+      EXPECT_EQ(j, v.long_value());
+      break;
+    case ValueKind::kInteger:
+      EXPECT_EQ(j, v.integer());
+      break;
+    case ValueKind::kByte:
+      EXPECT_EQ(j, v.byte());
+      break;
+    case ValueKind::kDouble:
+      EXPECT_EQ(j.get<double>(), v.double_value());
+      break;
+    case ValueKind::kSingle:
+      EXPECT_EQ(j.get<float>(), v.single());
+      break;
+    case ValueKind::kCurrency:
+      EXPECT_EQ(j, FormatLikeMdbExport(v));
+      break;
     case ValueKind::kDateTime: {
       // mdb-reader prints the stored local time as an ISO date in UTC, to the millisecond.
       std::string ours = testing::FormatDateTime(v.date_time().days);
@@ -129,7 +159,9 @@ void ExpectSameAsReader(const Value& v, const nlohmann::json& j) {
       EXPECT_EQ(j, ours + "Z");
       break;
     }
-    case ValueKind::kText: EXPECT_EQ(j, v.text()); break;
+    case ValueKind::kText:
+      EXPECT_EQ(j, v.text());
+      break;
     case ValueKind::kBytes: {
       std::string hex = "0x";
       for (uint8_t b : v.bytes()) {
@@ -140,16 +172,19 @@ void ExpectSameAsReader(const Value& v, const nlohmann::json& j) {
       EXPECT_EQ(j, hex);
       break;
     }
-    case ValueKind::kGuid: EXPECT_TRUE(j.is_string()); break;
+    case ValueKind::kGuid:
+      EXPECT_TRUE(j.is_string());
+      break;
   }
 }
 
 TEST(Database, EveryFixtureMatchesMdbReader) {
-  if (!RunCommand("command -v node >/dev/null")) GTEST_SKIP() << "node is not installed; mdb-reader cannot run";
+  if (!RunCommand("command -v node >/dev/null"))
+    GTEST_SKIP() << "node is not installed; mdb-reader cannot run";
   for (const auto& path : AllFixtures()) {
     SCOPED_TRACE(path.filename().string());
-    const auto out = RunCommand("TZ=UTC node " + ShellQuote(MDB_READER_DUMP) + " " + ShellQuote(path.string()) +
-                                " --json");
+    const auto out = RunCommand("TZ=UTC node " + ShellQuote(MDB_READER_DUMP) + " " +
+                                ShellQuote(path.string()) + " --json");
     ASSERT_TRUE(out.has_value()) << "mdb-reader failed; scripts/setup.sh installs it";
     const auto doc = nlohmann::json::parse(*out);
     const auto db = Database::Open(path.string(), OpenMode::kReadOnly);
@@ -215,10 +250,11 @@ TEST(Database, ReadsLongValuesOfEveryForm) {
   size_t ole_size = 0;
   for (size_t i = 0; i < table.columns().size(); ++i) {
     const Value& v = rows[0][i];
-    if (table.columns()[i].type == ColumnType::kMemo && !v.is_null()) longest_memo = std::max(longest_memo, v.text().size());
+    if (table.columns()[i].type == ColumnType::kMemo && !v.is_null())
+      longest_memo = std::max(longest_memo, v.text().size());
     if (table.columns()[i].type == ColumnType::kOle && !v.is_null()) ole_size = v.bytes().size();
   }
-  EXPECT_GT(longest_memo, 64u);     // not inline
+  EXPECT_GT(longest_memo, 64u);    // not inline
   EXPECT_GT(ole_size, kPageSize);  // needs a chain of pages
 }
 
@@ -239,9 +275,11 @@ TEST(Database, FollowsOverflowRowsFromTheirSlots) {
 }
 
 TEST(Database, ReadsThePasswordFromTheHeader) {
-  EXPECT_EQ(Database::Open(Fixture("V2000_with-password.mdb").string(), OpenMode::kReadOnly).header().password,
-            "password");
-  EXPECT_EQ(Database::Open(Fixture("V2003_no-password.mdb").string(), OpenMode::kReadOnly).header().password, "");
+  EXPECT_EQ(
+      Database::Open(Fixture("V2000_with-password.mdb").string(), OpenMode::kReadOnly).header().password,
+      "password");
+  EXPECT_EQ(Database::Open(Fixture("V2003_no-password.mdb").string(), OpenMode::kReadOnly).header().password,
+            "");
 }
 
 TEST(Database, OpensTablesByNameIgnoringCase) {

@@ -181,9 +181,9 @@ Civil ToCivil(double days) {
 std::string FormatDateTime(double days) {
   const Civil c = ToCivil(days);
   char buf[96];
-  std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld.%03lld", static_cast<long long>(c.year),
-                static_cast<long long>(c.month), static_cast<long long>(c.day),
-                static_cast<long long>(c.seconds_of_day_ms / 3600000),
+  std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld.%03lld",
+                static_cast<long long>(c.year), static_cast<long long>(c.month),
+                static_cast<long long>(c.day), static_cast<long long>(c.seconds_of_day_ms / 3600000),
                 static_cast<long long>(c.seconds_of_day_ms / 60000 % 60),
                 static_cast<long long>(c.seconds_of_day_ms / 1000 % 60),
                 static_cast<long long>(c.seconds_of_day_ms % 1000));
@@ -192,18 +192,26 @@ std::string FormatDateTime(double days) {
 
 std::string FormatLikeMdbExport(const Value& v) {
   switch (v.kind()) {
-    case ValueKind::kNull: return "";
-    case ValueKind::kBoolean: return v.boolean() ? "1" : "0";
-    case ValueKind::kLong: return std::to_string(v.long_value());
-    case ValueKind::kInteger: return std::to_string(v.integer());
-    case ValueKind::kByte: return std::to_string(v.byte());
-    case ValueKind::kDouble: return FormatFloating(v.double_value(), DBL_DIG);
-    case ValueKind::kSingle: return FormatFloating(v.single(), FLT_DIG);
+    case ValueKind::kNull:
+      return "";
+    case ValueKind::kBoolean:
+      return v.boolean() ? "1" : "0";
+    case ValueKind::kLong:
+      return std::to_string(v.long_value());
+    case ValueKind::kInteger:
+      return std::to_string(v.integer());
+    case ValueKind::kByte:
+      return std::to_string(v.byte());
+    case ValueKind::kDouble:
+      return FormatFloating(v.double_value(), DBL_DIG);
+    case ValueKind::kSingle:
+      return FormatFloating(v.single(), FLT_DIG);
     case ValueKind::kCurrency: {
       const int64_t s = v.currency().scaled;
       const uint64_t mag = s < 0 ? 0 - static_cast<uint64_t>(s) : static_cast<uint64_t>(s);
       char buf[48];
-      std::snprintf(buf, sizeof buf, "%s%llu.%04llu", s < 0 ? "-" : "", static_cast<unsigned long long>(mag / 10000),
+      std::snprintf(buf, sizeof buf, "%s%llu.%04llu", s < 0 ? "-" : "",
+                    static_cast<unsigned long long>(mag / 10000),
                     static_cast<unsigned long long>(mag % 10000));
       return buf;
     }
@@ -222,8 +230,10 @@ std::string FormatLikeMdbExport(const Value& v) {
       }
       return s + "}";
     }
-    case ValueKind::kText: return v.text();
-    case ValueKind::kBytes: return HexUpper(v.bytes().data(), v.bytes().size());
+    case ValueKind::kText:
+      return v.text();
+    case ValueKind::kBytes:
+      return HexUpper(v.bytes().data(), v.bytes().size());
   }
   return "?";
 }

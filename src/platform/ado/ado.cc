@@ -19,11 +19,14 @@ bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A Yes/No column keeps its value in the null mask: Null is stored, and read back, as No.
-void AsStored(const std::vector<jet::Column>& columns, std::vector<Variant>& values) {
+// The row as a walk will read it back, or nullopt when the engine may have changed a value on the way in (an
+// AutoNumber column numbers a Null). A Yes/No column keeps its value in the null mask: Null reads back as No.
+std::optional<std::vector<Variant>> AsStored(const std::vector<jet::Column>& columns, std::vector<Variant> values) {
   for (size_t i = 0; i < columns.size() && i < values.size(); ++i) {
+    if (columns[i].auto_number()) return std::nullopt;
     if (columns[i].type == jet::ColumnType::kBoolean && values[i].is_null()) values[i] = Variant::Boolean(false);
   }
+  return values;
 }
 
 }  // namespace
@@ -214,6 +217,7 @@ void TADOTable::Post() {
   CheckOpen("Post");
   if (!inserting_) throw MakeError(ErrorKind::kInvalidArgument, Context(), "Post without Insert");
   const bool current = rows_generation_ == db_->generation() && rows_in_order_;
+  std::optional<std::vector<Variant>> stored = AsStored(table_->columns(), new_row_);
   uint32_t pointer = 0;
   try {
     pointer = table_->Insert(new_row_);
@@ -222,12 +226,11 @@ void TADOTable::Post() {
   }
   db_->BumpGeneration();
   inserting_ = false;
-  if (current) {
-    AsStored(table_->columns(), new_row_);
+  if (current && stored) {
     auto at = std::upper_bound(rows_.begin(), rows_.end(), pointer,
                                [](uint32_t p, const Row& r) { return p < r.pointer; });
     current_ = static_cast<size_t>(at - rows_.begin());
-    rows_.insert(at, Row{pointer, std::move(new_row_)});
+    rows_.insert(at, Row{pointer, std::move(*stored)});
     rows_generation_ = db_->generation();
   } else {
     ReadRows();
