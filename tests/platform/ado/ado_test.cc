@@ -237,6 +237,29 @@ TEST_F(AdoTest, HandlesOnOneFileSeeEachOthersRows) {
   EXPECT_EQ(count, 394);
 }
 
+TEST_F(AdoTest, AutoNumberedRowShowsItsStoredNumber) {
+  // Access-made: Table1's ID is an AutoNumber; a Null there is numbered by the engine.
+  fs::copy_file(fs::path(QUILLARK_SOURCE_DIR) / "../shared/fixtures/jet4/V2003_no-password.mdb", root_ / "a.mdb");
+  fs::permissions(root_ / "a.mdb", fs::perms::owner_write, fs::perm_options::add);
+  TADOTable t(nullptr, "t");
+  t.SetConnectionString(Conn("C:\\a.mdb"));
+  t.SetTableName("Table1");
+  t.SetActive(true);
+  t.First();
+  t.Insert();
+  t.FieldByName("ID").SetValue(Variant::Null());
+  t.Post();
+  EXPECT_FALSE(t.FieldByName("ID").Value().is_null());
+  std::vector<Variant> walked;
+  for (t.First(); !t.Eof(); t.Next()) walked.push_back(t.FieldByName("ID").Value());
+  jet::Database db = jet::Database::Open((root_ / "a.mdb").string(), jet::OpenMode::kReadOnly);
+  const jet::Table table = db.OpenTable("Table1");
+  jet::RowCursor rows = table.Rows();
+  std::vector<Variant> fresh;
+  while (auto r = rows.Next()) fresh.push_back((*r)[0]);
+  EXPECT_EQ(walked, fresh);
+}
+
 TEST_F(AdoTest, ErrorsNameFileTableAndColumn) {
   CreateSample("C:\\s.mdb");
   const std::string conn = Conn("C:\\s.mdb");
