@@ -35,8 +35,9 @@ class Table {
   // entries are written through to the file before the call returns. Throws Error(kInvalidArgument) naming the
   // table and column for a duplicate primary key, a text longer than its column or a value of the wrong kind,
   // and Error(kUnsupported) for a table we cannot keep consistent, both before any byte of the row is written;
-  // kInvalidArgument too when the database was opened read-only.
-  void Insert(const std::vector<Value>& values);
+  // kInvalidArgument too when the database was opened read-only. Returns the row pointer of the new row, the
+  // place where a walk (Rows()) meets it.
+  uint32_t Insert(const std::vector<Value>& values);
 
  private:
   friend class Database;

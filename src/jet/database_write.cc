@@ -11,6 +11,6 @@ Database Database::Create(const std::string& path) {
 
 void Database::CreateTable(const TableSpec& spec) { jet::CreateTable(*file_, spec); }
 
-void Table::Insert(const std::vector<Value>& values) { InsertRow(*file_, tdef_->page, name_, values); }
+uint32_t Table::Insert(const std::vector<Value>& values) { return InsertRow(*file_, tdef_->page, name_, values); }
 
 }  // namespace quillark::jet

@@ -113,7 +113,8 @@ DateTime JetNow() {
 std::vector<Value> ValuesByName(const TableDefinition& tdef, const std::vector<std::pair<std::string, Value>>& named) {
   std::vector<Value> values(tdef.columns.size());
   for (const auto& [name, value] : named) {
-    auto it = std::find_if(tdef.columns.begin(), tdef.columns.end(), [&](const Column& c) { return c.name == name; });
+    auto it = std::find_if(tdef.columns.begin(), tdef.columns.end(),
+                           [&n = name](const Column& c) { return c.name == n; });
     assert(it != tdef.columns.end());
     values[it - tdef.columns.begin()] = value;
   }

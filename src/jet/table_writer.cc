@@ -182,7 +182,7 @@ std::vector<Value> WithAutoNumbers(TableDefinition& tdef, const std::vector<Valu
 
 }  // namespace
 
-void InsertRow(PageFile& file, uint32_t tdef_page, const std::string& table, const std::vector<Value>& given) {
+uint32_t InsertRow(PageFile& file, uint32_t tdef_page, const std::string& table, const std::vector<Value>& given) {
   const std::string context = "table " + table;
   if (!file.writable()) throw Invalid(file.path(), "database opened read-only");
   TableDefinition tdef = ReadTableDefinition(file, tdef_page, table);
@@ -233,6 +233,7 @@ void InsertRow(PageFile& file, uint32_t tdef_page, const std::string& table, con
   tdef_bytes = *file.ReadPage(tdef_page);
   UpdateTdefCounters(tdef, tdef_bytes);
   file.WritePage(tdef_page, tdef_bytes);
+  return row_pointer;
 }
 
 void CreateTable(PageFile& file, const TableSpec& spec) {

@@ -45,8 +45,9 @@ void CreateTable(PageFile& file, const TableSpec& spec);
 // that does not suit its column raises Error(kInvalidArgument) naming `table` and the column before any byte of
 // the row is written; a table we cannot keep consistent (an index we cannot key, a definition over several
 // pages) raises Error(kUnsupported) just as early. In a table made by Access with an AutoNumber column, a Null
-// there takes the next number, and the highest number used is recorded for Access to continue from.
-void InsertRow(PageFile& file, uint32_t tdef_page, const std::string& table, const std::vector<Value>& values);
+// there takes the next number, and the highest number used is recorded for Access to continue from. Returns the
+// new row's row pointer ((page << 8) | row).
+uint32_t InsertRow(PageFile& file, uint32_t tdef_page, const std::string& table, const std::vector<Value>& values);
 
 // Writes a new, empty database at `path`. Throws Error(kInvalidArgument) when a file exists there and kIo when
 // it cannot be written; a half-written file is removed.
