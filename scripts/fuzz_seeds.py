@@ -31,7 +31,20 @@ def zip_reader_seeds():
     }
 
 
-SEEDS = {"zip_reader_fuzz": zip_reader_seeds}
+def jet_reader_seeds():
+    # Small Access-made databases from the shared fixtures beside the checkout; none when they are absent.
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shared", "fixtures", "jet4")
+    names = ["adox_jet4.mdb", "V2003_no-password.mdb", "overflowTestV2000.mdb", "test2V2000.mdb"]
+    seeds = {}
+    for name in names:
+        path = os.path.join(folder, name)
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                seeds[name] = f.read()
+    return seeds
+
+
+SEEDS = {"zip_reader_fuzz": zip_reader_seeds, "jet_reader_fuzz": jet_reader_seeds}
 
 
 def main():

@@ -10,7 +10,7 @@ packages=(
   zlib1g-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev
   libfltk1.3-dev libx11-dev libxext-dev libxft-dev libfontconfig1-dev
   libxcursor-dev libxinerama-dev libxfixes-dev libxrender-dev
-  mdbtools unzip zip
+  mdbtools unzip zip nlohmann-json3-dev
   xvfb xdotool x11-apps x11-utils imagemagick fonts-dejavu-core
   python3
 )

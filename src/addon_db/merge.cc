@@ -1,8 +1,192 @@
+// The table merge: fills a destination table from the package's table and, when there is one, the previous
+// database's table. Previous rows keep their order, each replaced by the first package row with its key, or
+// dropped when that row is a "DELETE" row; then the package rows with keys the destination lacks are added
+// in package order. mergeInfoProducent and mergeDodatki differ only in what the Options below list.
+#include "addon_db/merge.h"
+
+#include <optional>
+#include <span>
+
+#include "addon_db/schema.h"
+#include "platform/sys/sysutils.h"
 #include "window/main.h"
 
 namespace quillark {
 
-void mergeInfoProducent() {}
-void mergeDodatki() {}
+CopyMdbValues& copyMdbValues() {
+  static CopyMdbValues values;
+  return values;
+}
+
+namespace {
+
+std::optional<double> AsNumber(const Variant& v) {
+  switch (v.kind()) {
+    case jet::ValueKind::kLong: return v.long_value();
+    case jet::ValueKind::kInteger: return v.integer();
+    case jet::ValueKind::kByte: return v.byte();
+    case jet::ValueKind::kDouble: return v.double_value();
+    case jet::ValueKind::kSingle: return v.single();
+    case jet::ValueKind::kCurrency: return static_cast<double>(v.currency().scaled) / 10000.0;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+bool KeyEquals(const Variant& a, const Variant& b) {
+  if (a.is_null() || b.is_null()) return a.is_null() && b.is_null();
+  if (a.kind() == jet::ValueKind::kLong && b.kind() == jet::ValueKind::kLong) return a.long_value() == b.long_value();
+  if (a.kind() == jet::ValueKind::kText && b.kind() == jet::ValueKind::kText) return a.text() == b.text();
+  std::optional<double> x = AsNumber(a), y = AsNumber(b);
+  if (x && y) return *x == *y;
+  return a == b;
+}
+
+namespace {
+
+struct Options {
+  const char* table;
+  const char* key;
+  std::span<const AddonColumn> columns;
+  bool drop_previous_delete_rows;  // phase 1: a previous "DELETE" row without a package match is not copied
+  const char* phase2_heading;
+  bool is_dodatki;                 // phase-2 trace lines
+};
+
+constexpr Options kInfoProducent = {"info_producent", "Producent", kInfoProducentColumns, false,
+                                    "Przenosimy z dodatki_new.mdb", false};
+constexpr Options kDodatki = {"Dodatki", "ID", kDodatkiColumns, true, "Przenosimy dodatki z dodatki_new.mdb", true};
+
+// Every trace line is level 2; in normal mode they are dropped, so they are only built when they will show.
+template <class MakeLine>
+void Trace(MakeLine make_line) {
+  if (log_level >= 2) Form1->info(2, make_line());
+}
+
+// A column of an open table, looked up by name at its first use (where a missing column raises) and kept:
+// the searches read the key columns hundreds of millions of times in a large merge.
+class Column {
+ public:
+  Column(TADOTable& table, const char* name) : table_(table), name_(name) {}
+  TField& operator()() {
+    if (!field_) field_ = &table_.FieldByName(name_);
+    return *field_;
+  }
+
+ private:
+  TADOTable& table_;
+  const char* name_;
+  TField* field_ = nullptr;
+};
+
+bool IsDeleteRow(Column& nazwa) { return nazwa().AsString() == "DELETE"; }
+
+// KeyEquals, with the common case of two integers first.
+inline bool SameKey(const Variant& a, const Variant& b) {
+  if (a.kind() == jet::ValueKind::kLong && b.kind() == jet::ValueKind::kLong) return a.long_value() == b.long_value();
+  return KeyEquals(a, b);
+}
+
+void SetUp(TADOTable& table, TADOConnection* connection, bool read_only, const std::string& data_source,
+           const char* name) {
+  table.SetActive(false);
+  table.SetConnection(connection);
+  table.SetReadOnly(read_only);
+  table.SetConnectionString(data_source);
+  table.SetTableName(name);
+  table.SetActive(true);
+  table.First();
+}
+
+void CopyRow(TADOTable& source, TADOTable& destination, std::span<const AddonColumn> columns) {
+  destination.Insert();
+  for (const AddonColumn& c : columns) destination.FieldByName(c.name).SetValue(source.FieldByName(c.name).Value());
+  destination.Post();
+}
+
+void Merge(const Options& o) {
+  TForm1& form = *Form1;
+  CopyMdbValues& v = copyMdbValues();
+  TADOTable& dn = *form.DNTable;
+  TADOTable& nw = *form.NWTable;
+
+  SetUp(dn, form.DNconnection.get(), false, v.DNDataSource, o.table);
+  SetUp(nw, form.NWconnection.get(), true, v.NWDataSource, o.table);
+  Column dn_key(dn, o.key), nw_key(nw, o.key), nw_nazwa(nw, "Nazwa");
+  if (FileExists(v.od)) {
+    TADOTable& odt = *form.ODTable;
+    SetUp(odt, form.ODConnection.get(), true, v.ODDataSource, o.table);
+    Column od_key(odt, o.key), od_nazwa(odt, "Nazwa");
+
+    // Phase 1: the previous rows, each replaced by its package row, dropped, or kept.
+    while (!odt.Eof()) {
+      Trace([&] { return "[" + od_key().AsString() + "] : " + od_nazwa().AsString(); });
+      const Variant& previous_key = od_key().Value();
+      nw.First();
+      v.findRec = false;
+      while (!nw.Eof() && !v.findRec) {
+        Trace([&] { return nw_key().AsString() + " : " + od_key().AsString(); });
+        if (SameKey(nw_key().Value(), previous_key)) {
+          v.findRec = true;
+        } else {
+          nw.Next();
+        }
+      }
+      if (v.findRec) {
+        if (!IsDeleteRow(nw_nazwa)) CopyRow(nw, dn, o.columns);
+      } else if (!(o.drop_previous_delete_rows && IsDeleteRow(od_nazwa))) {
+        CopyRow(odt, dn, o.columns);
+      }
+      odt.Next();
+    }
+  }
+
+  // Phase 2: the package rows whose keys the destination does not hold yet.
+  Trace([&] { return std::string(o.phase2_heading); });
+  nw.First();
+  while (!nw.Eof()) {
+    bool skip = false;
+    if (o.is_dodatki) {
+      skip = IsDeleteRow(nw_nazwa);
+      if (!skip) Trace([&] { return "[NW] " + nw_key().AsString() + " : " + nw_nazwa().AsString() + " - dopisano"; });
+    } else {
+      // A Null producer shows as empty text.
+      Trace([&] { return "[NW] " + nw_key().AsString(); });
+      skip = IsDeleteRow(nw_nazwa);
+    }
+    if (!skip) {
+      const Variant& package_key = nw_key().Value();
+      dn.First();
+      v.findRec = false;
+      while (!dn.Eof() && !v.findRec) {
+        Trace([&] { return "[DN] " + dn_key().AsString(); });
+        if (SameKey(package_key, dn_key().Value())) {
+          v.findRec = true;
+        } else {
+          dn.Next();
+        }
+      }
+      if (!v.findRec) CopyRow(nw, dn, o.columns);
+    }
+    nw.Next();
+  }
+
+  // End.
+  dn.Close();
+  dn.SetActive(false);
+  nw.Close();
+  nw.SetActive(false);
+  if (FileExists(v.od)) {
+    form.ODTable->Close();
+    form.ODTable->SetActive(false);
+  }
+}
+
+}  // namespace
+
+void mergeInfoProducent() { Merge(kInfoProducent); }
+
+void mergeDodatki() { Merge(kDodatki); }
 
 }  // namespace quillark

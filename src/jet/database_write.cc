@@ -1,0 +1,16 @@
+// The writing side of Database and Table: thin calls into table_writer.
+#include "jet/database.h"
+#include "jet/table_writer.h"
+
+namespace quillark::jet {
+
+Database Database::Create(const std::string& path) {
+  CreateDatabaseFile(path);
+  return Open(path, OpenMode::kReadWrite);
+}
+
+void Database::CreateTable(const TableSpec& spec) { jet::CreateTable(*file_, spec); }
+
+uint32_t Table::Insert(const std::vector<Value>& values) { return InsertRow(*file_, tdef_->page, name_, values); }
+
+}  // namespace quillark::jet

@@ -1,0 +1,84 @@
+#include "jet/row_cursor.h"
+
+#include <set>
+#include <unordered_set>
+
+#include "common/coding.h"
+#include "common/error.h"
+#include "jet/row.h"
+#include "jet/usage_map.h"
+
+namespace quillark::jet {
+namespace {
+
+// Overflow rows can in principle be moved again; a few hops are plenty, more means a loop.
+constexpr int kMaxOverflowHops = 8;
+
+}  // namespace
+
+RowCursor::RowCursor(const PageFile& file, std::shared_ptr<const TableDefinition> tdef, std::string table,
+                     std::vector<bool> wanted)
+    : file_(file), tdef_(std::move(tdef)), table_(std::move(table)), wanted_(std::move(wanted)) {
+  pages_ = ReadUsageMap(file_, tdef_->owned_map, "table " + table_ + ": owned pages");
+}
+
+std::span<const uint8_t> RowCursor::FollowOverflow(std::span<const uint8_t> pointer_row,
+                                                   std::optional<RowAt>& target, const std::string& context) {
+  std::span<const uint8_t> bytes = pointer_row;
+  for (int hop = 0; hop < kMaxOverflowHops; ++hop) {
+    if (bytes.size() < kRowPointerSize) {
+      throw MakeError(ErrorKind::kCorrupt, context, "overflow row too short for its pointer");
+    }
+    target.emplace(ReadRowAt(file_, DecodeFixed32LE(bytes.data()), context + ": overflow row pointer"));
+    bytes = target->bytes;
+    if (!target->overflow) return bytes;
+  }
+  throw MakeError(ErrorKind::kCorrupt, context, "overflow rows form a chain too long or a cycle");
+}
+
+std::optional<std::vector<Value>> RowCursor::Next() {
+  for (;;) {
+    if (page_ && next_row_ < page_->row_count()) {
+      const size_t row = next_row_++;
+      if (page_->deleted(row)) continue;
+      const std::string context = file_.path() + ": table " + table_ + ": page " +
+                                  std::to_string(page_->number()) + " row " + std::to_string(row);
+      std::span<const uint8_t> bytes = page_->Row(row);
+      std::optional<RowAt> target;
+      if (page_->overflow(row)) bytes = FollowOverflow(bytes, target, context);
+      row_pointer_ = MakeRowPointer(page_->number(), static_cast<uint32_t>(row));
+      return DecodeRow(*tdef_, bytes, file_, context, wanted_);
+    }
+    if (page_) {
+      // Rows appended to this page since it was read are met too.
+      const uint32_t number = page_->number();
+      page_.emplace(file_, number);
+      if (next_row_ < page_->row_count()) continue;
+      page_.reset();
+    }
+    if (next_page_ >= pages_.size() && !TakeNewPages()) return std::nullopt;
+    const uint32_t number = pages_[next_page_++];
+    // The map may name pages that are no longer the table's data pages; those are passed over.
+    const PageRef raw = file_.ReadPage(number);
+    if ((*raw)[kPageTypeOffset] != static_cast<uint8_t>(PageType::kData) ||
+        DecodeFixed32LE(&(*raw)[kDataPageOwnerOffset]) != tdef_->page) {
+      continue;
+    }
+    page_.emplace(file_, number);
+    next_row_ = 0;
+  }
+}
+
+bool RowCursor::TakeNewPages() {
+  const std::set<uint32_t> known(pages_.begin(), pages_.end());
+  bool added = false;
+  for (uint32_t page : ReadUsageMap(file_, tdef_->owned_map, "table " + table_ + ": owned pages")) {
+    if (!known.count(page)) {
+      pages_.push_back(page);
+      added = true;
+    }
+  }
+  return added;
+}
+
+}  // namespace quillark::jet

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "addon_db/merge.h"
+#include "addon_db_fixture.h"
+
+namespace quillark {
+namespace {
+
+const std::string kNw = "C:\\pkg\\dodatki_new.mdb";
+const std::string kOd = "C:\\pkg\\dodatki_old.mdb";
+const std::string kDn = "C:\\pkg\\dodatki.mdb";
+const std::string kInfoHeading = "Przenosimy z dodatki_new.mdb";
+const std::string kDodatkiHeading = "Przenosimy dodatki z dodatki_new.mdb";
+
+struct MergeCase {
+  const char* name;
+  Rows nw;
+  std::optional<Rows> od;        // nullopt: no previous database
+  std::optional<Rows> dn_before; // nullopt: CopyMdb creates the destination
+  Rows expected;
+  std::vector<std::string> trace;  // the lines of the two merges
+};
+
+class MergeTest : public AddonDbTest {
+ protected:
+  // Runs CopyMdb over the case's databases and returns the lines the two merges wrote.
+  std::vector<std::string> Run(const MergeCase& c) {
+    MakeDb(kNw, c.nw);
+    if (c.od) MakeDb(kOd, *c.od);
+    if (c.dn_before) MakeDb(kDn, *c.dn_before);
+    bool result = false;
+    const std::vector<std::string> lines = LinesOf([&] { result = form_->CopyMdb(kNw, kOd, kDn); });
+    EXPECT_TRUE(result) << (lines.empty() ? "" : lines.back());
+    // The merges' lines lie between the last connection line and the closing line.
+    size_t begin = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].rfind("Tworzymy połączenie do ", 0) == 0) begin = i + 1;
+    }
+    size_t end = lines.size();
+    if (end > begin && lines[end - 1] == "Poprawnie przeniesiono dane.") --end;
+    return std::vector<std::string>(lines.begin() + static_cast<long>(begin), lines.begin() + static_cast<long>(end));
+  }
+};
+
+TEST_F(MergeTest, Cases) {
+  const MergeCase cases[] = {
+      {"no previous database: package rows in order, DELETE rows left out",
+       {.dodatki = {"2|A", "1|B", "3|DELETE"}},
+       std::nullopt,
+       std::nullopt,
+       {.dodatki = {"2|A", "1|B"}},
+       {kInfoHeading, kDodatkiHeading, "[NW] 2 : A - dopisano", "[NW] 1 : B - dopisano", "[DN] 2"}},
+
+      {"no previous database: a key twice in the package goes in once; the producer line comes before the "
+       "DELETE test",
+       {.producers = {"X|p1", "X|p2", "Z|DELETE", "Y|p3"}},
+       std::nullopt,
+       std::nullopt,
+       {.producers = {"X|p1", "Y|p3"}},
+       {kInfoHeading, "[NW] X", "[NW] X", "[DN] X", "[NW] Z", "[NW] Y", "[DN] X", kDodatkiHeading}},
+
+      {"empty package tables: previous rows copied, previous DELETE rows only in info_producent",
+       {},
+       Rows{.producers = {"P|DELETE"}, .dodatki = {"1|A", "2|DELETE", "3|C"}},
+       std::nullopt,
+       {.producers = {"P|DELETE"}, .dodatki = {"1|A", "3|C"}},
+       {"[P] : DELETE", kInfoHeading, "[1] : A", "[2] : DELETE", "[3] : C", kDodatkiHeading}},
+
+      {"replacement in place, DELETE with and without a match, names near DELETE",
+       {.dodatki = {"3|new3", "2|DELETE", "9|DELETE", "4|delete", "5|Delete", "6| DELETE", "7|DELETE "}},
+       Rows{.dodatki = {"1|old1", "2|old2", "3|old3"}},
+       std::nullopt,
+       {.dodatki = {"1|old1", "3|new3", "4|delete", "5|Delete", "6| DELETE", "7|DELETE "}},
+       {kInfoHeading,
+        "[1] : old1", "3 : 1", "2 : 1", "9 : 1", "4 : 1", "5 : 1", "6 : 1", "7 : 1",
+        "[2] : old2", "3 : 2", "2 : 2",
+        "[3] : old3", "3 : 3",
+        kDodatkiHeading,
+        "[NW] 3 : new3 - dopisano", "[DN] 1", "[DN] 3",
+        "[NW] 4 : delete - dopisano", "[DN] 1", "[DN] 3",
+        "[NW] 5 : Delete - dopisano", "[DN] 1", "[DN] 3", "[DN] 4",
+        "[NW] 6 :  DELETE - dopisano", "[DN] 1", "[DN] 3", "[DN] 4", "[DN] 5",
+        "[NW] 7 : DELETE  - dopisano", "[DN] 1", "[DN] 3", "[DN] 4", "[DN] 5", "[DN] 6"}},
+
+      {"producers differing in case are two keys; a previous key twice takes the package row twice",
+       {.producers = {"ACME|b", "X|p1", "X|p2"}},
+       Rows{.producers = {"Acme|a1", "X|o1", "X|o2"}},
+       std::nullopt,
+       {.producers = {"Acme|a1", "X|p1", "X|p1", "ACME|b"}},
+       {"[Acme] : a1", "ACME : Acme", "X : Acme", "X : Acme",
+        "[X] : o1", "ACME : X", "X : X",
+        "[X] : o2", "ACME : X", "X : X",
+        kInfoHeading,
+        "[NW] ACME", "[DN] Acme", "[DN] X", "[DN] X",
+        "[NW] X", "[DN] Acme", "[DN] X",
+        "[NW] X", "[DN] Acme", "[DN] X",
+        kDodatkiHeading}},
+
+      {"a Null key matches the first Null key only, never empty text; a Null producer shows as empty text",
+       {.producers = {"|p1", "<null>|p2", "<null>|p3"}},
+       Rows{.producers = {"<null>|o1", "|o2"}},
+       std::nullopt,
+       {.producers = {"<null>|p2", "|p1"}},
+       {"[] : o1", " : ", " : ",
+        "[] : o2", " : ",
+        kInfoHeading,
+        "[NW] ", "[DN] ", "[DN] ",
+        "[NW] ", "[DN] ",
+        "[NW] ", "[DN] ",
+        kDodatkiHeading}},
+
+      {"a destination with rows: phase 1 appends, phase 2 skips keys already there",
+       {.producers = {"Acme|p"}, .dodatki = {"1|new", "3|new3"}},
+       Rows{.dodatki = {"2|old"}},
+       Rows{.producers = {"Acme|pre"}, .dodatki = {"1|pre"}},
+       {.producers = {"Acme|pre"}, .dodatki = {"1|pre", "2|old", "3|new3"}},
+       {kInfoHeading, "[NW] Acme", "[DN] Acme",
+        "[2] : old", "1 : 2", "3 : 2",
+        kDodatkiHeading,
+        "[NW] 1 : new - dopisano", "[DN] 1",
+        "[NW] 3 : new3 - dopisano", "[DN] 1", "[DN] 2"}},
+  };
+  for (const MergeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(Host("pkg"));
+    std::filesystem::create_directory(Host("pkg"));
+    EXPECT_EQ(Run(c), c.trace);
+    const Rows got = ReadDb(kDn);
+    EXPECT_EQ(got.producers, c.expected.producers);
+    EXPECT_EQ(got.dodatki, c.expected.dodatki);
+  }
+}
+
+TEST(MergeKeys, Equality) {
+  using V = jet::Value;
+  struct Case {
+    V a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {V::Null(), V::Null(), true},
+      {V::Null(), V::Text(""), false},
+      {V::Text(""), V::Null(), false},
+      {V::Text("Acme"), V::Text("Acme"), true},
+      {V::Text("Acme"), V::Text("ACME"), false},
+      {V::Text("Acme"), V::Text("Acme "), false},
+      {V::Long(7), V::Long(7), true},
+      {V::Long(7), V::Long(-7), false},
+      {V::Long(7), V::Integer(7), true},  // numbers compare by value
+      {V::Long(7), V::Text("7"), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(KeyEquals(c.a, c.b), c.equal) << VarToStr(c.a) << " / " << VarToStr(c.b);
+}
+
+}  // namespace
+}  // namespace quillark
