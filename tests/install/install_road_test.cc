@@ -70,13 +70,6 @@ class InstallRoadTest : public InstallTest {
     fileModelsZip = "models.zip";
     fileMaterialsZip = "db_materials.zip";
     MakeDir("c/scratch");
-    // The road needs the archive routines and the database creation; until both are built there is nothing
-    // to run it on.
-    MakeFile("c/scratch/probe.zip", BuildZip({{"probe.txt", "x"}}).bytes);
-    if (!form().ExtractFilesFromZip("C:\\scratch\\probe.zip", "C:\\scratch\\probe\\") ||
-        !form().MDBCreate("C:\\scratch\\probe.mdb")) {
-      GTEST_SKIP() << "the archive routines or the database creation are not built yet";
-    }
     ASSERT_TRUE(form().MDBCreate("C:\\scratch\\empty.mdb"));
     empty_db_ = Content("c/scratch/empty.mdb");
 
