@@ -32,10 +32,11 @@ demo: no display (DISPLAY is not set). The demo is ready in $demo; run it on a v
 
     xvfb-run -n 99 -s '-screen 0 1366x768x24 -ac' $here/scripts/demo.sh
 
-and, from another shell, look at it or click Install:
+and, from another shell, take a picture of the screen, click Install, then Close:
 
-    DISPLAY=:99 xwd -root -silent | convert xwd:- /tmp/screen.png
-    DISPLAY=:99 xdotool search --name 'Instalator' getwindowgeometry
+    DISPLAY=:99 xwd -root -silent | convert xwd:- screen.png
+    DISPLAY=:99 xdotool mousemove 936 643 sleep 0.5 click 1
+    DISPLAY=:99 xdotool mousemove 1112 643 sleep 0.5 click 1
 EOF
   exit 1
 fi
