@@ -6,38 +6,25 @@
 //
 // The readiness check inside the program looks at the process list, so these tests hold the "processes" lock.
 #include <gtest/gtest.h>
-// clang-format off
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-// clang-format on
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
+
+#include "tests/e2e/x_session.h"
+
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
-
+namespace quillark::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kScreenW = 1366, kScreenH = 768;
 constexpr const char* kCaption = "Instalator bibliotek CAD";
 constexpr const char* kAppTitle = "Instalator pakietów CAD";  // the title of message boxes
 // The demo covers' colours.
@@ -63,67 +50,7 @@ const std::vector<std::string> kMergedDodatki = {"101|Szafka dębowa wisząca 60
 const std::vector<std::string> kMergedProducers = {"Stolarnia Demo|Stolarnia Demo sp. z o.o.",
                                                    "Tartak Północ|Tartak Północ"};
 
-pid_t Spawn(const std::vector<std::string>& argv, const char* cwd = nullptr, int out_fd = -1) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (cwd != nullptr) posix_spawn_file_actions_addchdir_np(&actions, cwd);
-  if (out_fd >= 0) posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
-}
-
-int RunAndWait(const std::vector<std::string>& argv) {
-  const pid_t pid = Spawn(argv);
-  if (pid < 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The standard output of a command; empty when it fails.
-std::string Output(const std::vector<std::string>& argv) {
-  int fds[2];
-  if (pipe(fds) != 0) return "";
-  const pid_t pid = Spawn(argv, nullptr, fds[1]);
-  close(fds[1]);
-  std::string out;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  if (pid > 0) waitpid(pid, &status, 0);
-  return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : "";
-}
-
-bool WaitFor(const std::function<bool()>& done, double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
-
-bool Near(unsigned long pixel, unsigned long want) {
-  for (int shift : {16, 8, 0}) {
-    if (std::abs(static_cast<int>(pixel >> shift & 0xFF) - static_cast<int>(want >> shift & 0xFF)) > 8) {
-      return false;
-    }
-  }
-  return true;
-}
 bool Orange(unsigned long p) { return (p >> 16 & 0xFF) > 200 && (p & 0xFF) < 100; }
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The files below `dir`, relative, sorted.
 std::set<std::string> FilesIn(const fs::path& dir) {
@@ -139,24 +66,8 @@ std::set<std::string> FilesIn(const fs::path& dir) {
 class RoadE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const std::string size = std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24";
-    // -ac: a program run under another user id may connect too.
-    xvfb_ = Spawn(
-        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size, "-nolisten", "tcp", "-ac"});
-    close(fds[1]);
-    ASSERT_GT(xvfb_, 0) << "cannot start Xvfb";
-    const std::string number = ReadLine(fds[0], 10);
-    close(fds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    display_ = XOpenDisplay(nullptr);
-    ASSERT_NE(display_, nullptr);
-
-    std::string pattern = (fs::temp_directory_path() / "quillark_road_e2e_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    work_ = fs::canonical(pattern);
+    ASSERT_EQ(x_.Start(), "");
+    ASSERT_FALSE(work_.empty());
     fs::create_directories(work_ / kPackageDir);
     fs::create_directories(work_ / kRunDir);
     // C: is the demo drive; D: holds the installer, which must lie on a drive.
@@ -164,32 +75,8 @@ class RoadE2eTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (program_ > 0) {
-      kill(program_, SIGKILL);
-      waitpid(program_, nullptr, 0);
-    }
-    if (display_ != nullptr) XCloseDisplay(display_);
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
+    KillAndReap(program_);
     unsetenv("QUILLARK_DRIVES");
-    std::error_code ec;
-    if (!work_.empty()) fs::remove_all(work_, ec);
-  }
-
-  static std::string ReadLine(int fd, double seconds) {
-    std::string line;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      pollfd p{fd, POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) continue;
-      char c;
-      if (read(fd, &c, 1) != 1) break;
-      if (c == '\n') return line;
-      line += c;
-    }
-    return line;
   }
 
   // The demo package with the generator's `flags`, packed onto the program as D:\installer.
@@ -224,62 +111,21 @@ class RoadE2eTest : public ::testing::Test {
     }
     argv.push_back((work_ / "installer").string());
     argv.insert(argv.end(), args.begin(), args.end());
-    program_ = Spawn(argv, (work_ / kRunDir).c_str());
+    program_ = Spawn(argv, {.cwd = (work_ / kRunDir).c_str()});
     ASSERT_GT(program_, 0);
   }
 
-  // The viewable top-level window named `name`; 0 while there is none.
-  Window TopLevel(const std::string& name) {
-    Window root_return, parent;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display_, DefaultRootWindow(display_), &root_return, &parent, &children, &count) == 0) {
-      return 0;
-    }
-    for (unsigned i = 0; i < count; ++i) {
-      XWindowAttributes a;
-      char* title = nullptr;
-      if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable &&
-          XFetchName(display_, children[i], &title) && title != nullptr) {
-        if (title == name) found = children[i];
-        XFree(title);
-      }
-    }
-    if (children != nullptr) XFree(children);
-    return found;
-  }
-
   // Finds the window and its client area's place on the screen.
-  bool FindWindow() {
-    const Window w = TopLevel(kCaption);
-    if (w == 0) return false;
-    Window child;
-    return XTranslateCoordinates(display_, w, DefaultRootWindow(display_), 0, 0, &left_, &top_, &child);
-  }
+  bool FindWindow() { return x_.ClientArea(x_.TopLevel(kCaption), client_); }
 
-  unsigned long Pixel(int x, int y) {
-    XImage* image =
-        XGetImage(display_, DefaultRootWindow(display_), left_ + x, top_ + y, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr) return 0;
-    const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
-    XDestroyImage(image);
-    return p;
-  }
+  // Pixels of the client area.
+  unsigned long Pixel(int x, int y) { return x_.Pixel(client_.x + x, client_.y + y); }
   std::vector<unsigned long> Region(int x, int y, int w, int h) {
-    std::vector<unsigned long> out;
-    XImage* image =
-        XGetImage(display_, DefaultRootWindow(display_), left_ + x, top_ + y, w, h, AllPlanes, ZPixmap);
-    if (image == nullptr) return out;
-    for (int j = 0; j < h; ++j) {
-      for (int i = 0; i < w; ++i) out.push_back(XGetPixel(image, i, j) & 0xFFFFFF);
-    }
-    XDestroyImage(image);
-    return out;
+    return x_.Pixels({client_.x + x, client_.y + y, w, h});
   }
 
   bool Shows(unsigned long cover, double seconds) {
-    return WaitFor([&] { return FindWindow() && Near(Pixel(kSpotX, kSpotY), cover); }, seconds);
+    return WaitFor([&] { return FindWindow() && Near(Pixel(kSpotX, kSpotY), cover, 8); }, seconds);
   }
 
   // The install picture, then Install enabled by the readiness check.
@@ -293,12 +139,10 @@ class RoadE2eTest : public ::testing::Test {
   // Moves the pointer onto a button, waits until its hover picture shows, and clicks.
   void ClickButton(int button_left) {
     const std::vector<unsigned long> before = Region(button_left, kButtonTop, kButtonW, kButtonH);
-    ASSERT_EQ(RunAndWait({"xdotool", "mousemove", std::to_string(left_ + button_left + kButtonW / 2),
-                          std::to_string(top_ + kButtonTop + kButtonH / 2)}),
-              0);
+    x_.MovePointer(client_.x + button_left + kButtonW / 2, client_.y + kButtonTop + kButtonH / 2);
     EXPECT_TRUE(WaitFor([&] { return Region(button_left, kButtonTop, kButtonW, kButtonH) != before; }, 5))
         << "no hover picture";
-    ASSERT_EQ(RunAndWait({"xdotool", "click", "1"}), 0);
+    x_.Click();
   }
 
   void InstallAndWaitForTheFinish() {
@@ -344,10 +188,12 @@ class RoadE2eTest : public ::testing::Test {
 
   bool Exists(const std::string& rel) const { return fs::exists(work_ / rel); }
 
-  pid_t xvfb_ = -1, program_ = -1;
-  Display* display_ = nullptr;
-  fs::path work_;
-  int left_ = 0, top_ = 0;  // the client area on the screen
+  // In this order, so that the folder and the display go after the program.
+  XSession x_;
+  TempDir work_dir_{"quillark_road_e2e_"};
+  const fs::path& work_ = work_dir_.path();
+  pid_t program_ = -1;
+  Rect client_{};  // the window's client area on the screen
 };
 
 TEST_F(RoadE2eTest, InstallsModelsDatabaseAndMaterialsThenCloseEndsTheProgram) {
@@ -425,7 +271,7 @@ TEST_F(RoadE2eTest, UnreadableModelsArchiveIsShownAndThePreviousDatabasePutBack)
   ASSERT_EQ(chmod((work_ / kTmp / "models.zip").c_str(), 0), 0);
   ClickButton(kInstallLeft);
 
-  ASSERT_TRUE(WaitFor([&] { return TopLevel(kAppTitle) != 0; }, 15)) << "no message box";
+  ASSERT_TRUE(WaitFor([&] { return x_.TopLevel(kAppTitle) != 0; }, 15)) << "no message box";
   EXPECT_TRUE(ReadFile(work_ / db) == previous);
   ExpectNoAsideDatabases();
   EXPECT_FALSE(Exists(std::string(kTmp) + "models.zip"));  // the closing steps delete it
@@ -495,3 +341,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CleanUpCase>& info) { return info.param.name; });
 
 }  // namespace
+}  // namespace quillark::e2e

@@ -4,7 +4,7 @@
 //
 //   geometry               -> "L T W H": the window's place and client size on the screen
 //   opaque                 -> "ok": TransparentColor off
-//   buttons                -> "ok": Close and Install in their normal state, each picture with some pixels
+//   buttons                -> "ok": Close and Install in their normal state
 //   visible NAME           -> "1" or "0"
 //   diffpoint A B          -> "X Y": a point where pictures A and B, drawn on the window's white, differ
 //   pixel NAME X Y         -> "RRGGBB": that picture's pixel at (X, Y), drawn on the window's white
@@ -23,29 +23,6 @@
 namespace quillark {
 
 namespace {
-
-// A picture of one colour, for button pictures that have no pixels of their own in this build.
-class SolidGraphic : public TGraphic {
- public:
-  SolidGraphic(int w, int h, uint32_t rgb) : w_(w), h_(h), rgb_(rgb) {}
-  int Width() const override { return w_; }
-  int Height() const override { return h_; }
-  Raster ToRaster() const override {
-    Raster r{w_, h_, std::vector<uint8_t>(static_cast<size_t>(w_) * h_ * 4)};
-    for (size_t i = 0; i < r.rgba.size(); i += 4) {
-      r.rgba[i] = static_cast<uint8_t>(rgb_ >> 16);
-      r.rgba[i + 1] = static_cast<uint8_t>(rgb_ >> 8);
-      r.rgba[i + 2] = static_cast<uint8_t>(rgb_);
-      r.rgba[i + 3] = 255;
-    }
-    return r;
-  }
-  std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<SolidGraphic>(*this); }
-
- private:
-  int w_, h_;
-  uint32_t rgb_;
-};
 
 TImage* PictureNamed(const std::string& name) {
   std::map<std::string, TImage*> pictures = {
@@ -67,31 +44,6 @@ uint32_t PixelOnWhite(const TImage& image, int x, int y) {
   return out;
 }
 
-void EnsurePixels(TImage& image, uint32_t rgb) {
-  if (image.Picture().Graphic() == nullptr) image.Picture().SetGraphic(std::make_unique<SolidGraphic>(151, 50, rgb));
-}
-
-void ShowButtons() {
-  EnsurePixels(Form1->bnCloseNormal, 0xF7941D);
-  EnsurePixels(Form1->bnCloseHover, 0xFFD200);
-  EnsurePixels(Form1->bnCloseDisable, 0xA0A0A0);
-  EnsurePixels(Form1->bnInstallNormal, 0xF7941D);
-  EnsurePixels(Form1->bnInstallHover, 0xFFD200);
-  EnsurePixels(Form1->bnInstallDisable, 0xA0A0A0);
-  Form1->bnCloseSetEnable();
-  Form1->bnInstallSetEnable();
-  if (!Form1->bnCloseNormal.Visible()) {
-    // The button states are not in this build yet: stand in for them with the same visibility switches.
-    TForm1* f = Form1;
-    f->bnCloseNormal.OnMouseEnter = [f](TObject*) { f->bnCloseHover.Show(); f->bnCloseNormal.Hide(); };
-    f->bnCloseHover.OnMouseLeave = [f](TObject*) { f->bnCloseHover.Hide(); f->bnCloseNormal.Show(); };
-    f->bnInstallNormal.OnMouseEnter = [f](TObject*) { f->bnInstallNormal.Hide(); f->bnInstallHover.Show(); };
-    f->bnInstallHover.OnMouseLeave = [f](TObject*) { f->bnInstallHover.Hide(); f->bnInstallNormal.Show(); };
-    f->bnCloseNormal.Show();
-    f->bnInstallNormal.Show();
-  }
-}
-
 std::string Answer(const std::string& line) {
   std::istringstream in(line);
   std::string command;
@@ -107,7 +59,8 @@ std::string Answer(const std::string& line) {
     return "ok";
   }
   if (command == "buttons") {
-    ShowButtons();
+    Form1->bnCloseSetEnable();
+    Form1->bnInstallSetEnable();
     return "ok";
   }
   if (command == "sync") return "ok";
