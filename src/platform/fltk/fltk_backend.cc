@@ -11,6 +11,7 @@
 
 #include "platform/fltk/fltk_folder_dialog.h"
 #include "platform/fltk/fltk_form_window.h"
+#include "platform/fltk/fltk_settings.h"
 #include "platform/vcl/control.h"
 #include "platform/vcl/form.h"
 #include "platform/vcl/timer.h"
@@ -56,6 +57,7 @@ Cursor XCursorFor(TCursor cursor) {
 }  // namespace
 
 bool FltkBackend::OpenDisplay() {
+  KeepFltkSettingsInMemory();
   const char* name = std::getenv("DISPLAY");
   if (name == nullptr || *name == '\0') return false;
   Display* display = XOpenDisplay(nullptr);
