@@ -3,10 +3,12 @@
 // the pointer moves onto Install and clicks, the test waits for the finish picture and then looks at the host
 // folder, the installed database (read back with mdb-export) and the work folder; Close ends the program.
 // Variations of the package and of the host folder make the install fail; the host's database must survive.
+// The folder chooser is driven in the test build with the same package, through its control channel.
 //
 // The readiness check inside the program looks at the process list, so these tests hold the "processes" lock.
 #include <gtest/gtest.h>
 
+#include "tests/e2e/hooked_program.h"
 #include "tests/e2e/x_session.h"
 
 #include <sys/stat.h>
@@ -79,13 +81,13 @@ class RoadE2eTest : public ::testing::Test {
     unsetenv("QUILLARK_DRIVES");
   }
 
-  // The demo package with the generator's `flags`, packed onto the program as D:\installer.
-  void MakeInstaller(const std::vector<std::string>& flags = {}) {
+  // The demo package with the generator's `flags`, packed onto `program` as D:\installer.
+  void MakeInstaller(const std::vector<std::string>& flags = {}, const std::string& program = QUILLARK_PROGRAM) {
     std::vector<std::string> make = {"python3", QUILLARK_MAKE_PACKAGE,       "--jettool", JETTOOL,
                                      "package", (work_ / "package").string()};
     make.insert(make.end(), flags.begin(), flags.end());
     ASSERT_EQ(RunAndWait(make), 0);
-    ASSERT_EQ(RunAndWait({QUILLARK_PACK_SCRIPT, QUILLARK_PROGRAM,
+    ASSERT_EQ(RunAndWait({QUILLARK_PACK_SCRIPT, program,
                           (work_ / "package" / "packages.zip").string(), (work_ / "installer").string()}),
               0);
   }
@@ -339,6 +341,83 @@ INSTANTIATE_TEST_SUITE_P(
                       return s;
                     }()}),
     [](const ::testing::TestParamInfo<CleanUpCase>& info) { return info.param.name; });
+
+// The folder chooser in the test build, over the same drive with a second host folder outside the vendor folder:
+// a click into the destination field opens the dialog without its file-type list and file-name box; moving
+// into a folder below "dodatki" and confirming puts the host folder into the field, and the next dialog opens
+// in the folder chosen. FLTK keeps no settings file in the home folder meanwhile.
+class ChooserE2eTest : public RoadE2eTest {
+ protected:
+  static constexpr const char* kOtherHost = "c/Inne/CAD X/dodatki/Meble";
+
+  void SetUp() override {
+    RoadE2eTest::SetUp();
+    fs::create_directories(work_ / kOtherHost);
+    MakeInstaller({}, QUILLARK_TEST_PROGRAM);
+    // A home of its own for the program only.
+    ASSERT_FALSE(home_.path().empty());
+    const char* home = getenv("HOME");
+    old_home_ = home != nullptr ? home : "";
+    setenv("HOME", home_.path().c_str(), 1);
+    ASSERT_TRUE(hooked_.Start({(work_ / "installer").string()}, (work_ / kRunDir).string()));
+    setenv("HOME", old_home_.c_str(), 1);
+    hooked_.Ask("start");
+    WaitUntilInstallable();
+  }
+
+  void ClickAt(const std::string& point, int times = 1) {
+    std::istringstream in(point);
+    int x = -1, y = -1;
+    in >> x >> y;
+    ASSERT_GE(x, 0) << point;
+    x_.MovePointer(x, y);
+    x_.Click(times);
+  }
+
+  // Clicks into the destination field and waits for the dialog; its state.
+  std::string OpenDialog() {
+    std::istringstream bounds(hooked_.Ask("bounds Edit1"));
+    Rect field{};
+    bounds >> field.x >> field.y >> field.w >> field.h;
+    ClickAt(std::to_string(client_.x + field.x + field.w / 2) + " " +
+            std::to_string(client_.y + field.y + field.h / 2));
+    std::string state;
+    EXPECT_TRUE(WaitFor([&] { return (state = hooked_.Ask("dialog")) != "none"; }, 5)) << "no dialog";
+    return state;
+  }
+
+  bool DialogShows(const fs::path& folder) {
+    return WaitFor([&] { return hooked_.Ask("dialog") == "types=0 name=0 path=" + folder.string(); }, 5);
+  }
+
+  TempDir home_{"quillark_home_"};
+  std::string old_home_;
+  HookedProgram hooked_;
+};
+
+TEST_F(ChooserE2eTest, ChosenFolderBelowDodatkiGivesItsHostFolder) {
+  EXPECT_EQ(OpenDialog(), "types=0 name=0 path=" + (work_ / "c").string());
+  EXPECT_NE(x_.TopLevel("Wybierz folder instalacji biblioteki"), 0u) << "no dialog of that title";
+
+  fs::path folder = work_ / "c";
+  for (const char* name : {"Inne", "CAD X", "dodatki", "Meble"}) {
+    ClickAt(hooked_.Ask(std::string("dialogpoint ") + name), 2);
+    folder /= name;
+    ASSERT_TRUE(DialogShows(folder)) << "not in " << folder << ": " << hooked_.Ask("dialog");
+  }
+  ClickAt(hooked_.Ask("dialogpoint ok"));
+  ASSERT_TRUE(WaitFor([&] { return hooked_.Ask("dialog") == "none"; }, 5));
+  EXPECT_EQ(hooked_.Ask("text Edit1"), "[C:\\Inne\\CAD X\\]");
+
+  // The next dialog opens where the last one was confirmed; cancelling it changes nothing.
+  OpenDialog();
+  EXPECT_TRUE(DialogShows(folder)) << hooked_.Ask("dialog");
+  ClickAt(hooked_.Ask("dialogpoint cancel"));
+  ASSERT_TRUE(WaitFor([&] { return hooked_.Ask("dialog") == "none"; }, 5));
+  EXPECT_EQ(hooked_.Ask("text Edit1"), "[C:\\Inne\\CAD X\\]");
+
+  EXPECT_TRUE(fs::is_empty(home_.path())) << "something was written into the home folder";
+}
 
 }  // namespace
 }  // namespace quillark::e2e

@@ -9,6 +9,13 @@
 //   diffpoint A B          -> "X Y": a point where pictures A and B, drawn on the window's white, differ
 //   pixel NAME X Y         -> "RRGGBB": that picture's pixel at (X, Y), drawn on the window's white
 //   sync                   -> "ok"
+//   start                  -> "ok": Timer1 runs again, so that start-up follows about a second later
+//   text Edit1             -> "[TEXT]": the destination field's text
+//   bounds Edit1           -> "L T W H": its place on the client area
+//   dialog                 -> the open folder dialog's state (DialogState in fltk_dialog_probe.h)
+//   dialogpoint WHAT       -> "X Y": a screen point on a part of the open folder dialog (DialogPoint)
+//
+// The channel is served from the toolkit's loop, so also while the folder dialog runs its own.
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +25,7 @@
 #include <string>
 
 #include "platform/fltk/fltk_backend.h"
+#include "tests/e2e/fltk_dialog_probe.h"
 #include "window/main.h"
 
 namespace quillark {
@@ -64,8 +72,24 @@ std::string Answer(const std::string& line) {
     return "ok";
   }
   if (command == "sync") return "ok";
+  if (command == "start") {
+    Form1->Timer1.SetEnabled(true);
+    return "ok";
+  }
+  if (command == "dialog") return e2e::DialogState();
+  if (command == "dialogpoint") {
+    std::string what;  // the rest of the line: a name may hold blanks
+    std::getline(in >> std::ws, what);
+    return e2e::DialogPoint(what);
+  }
   std::string name;
   in >> name;
+  if (name == "Edit1" && command == "text") return "[" + Form1->Edit1.Text() + "]";
+  if (name == "Edit1" && command == "bounds") {
+    const TEdit& e = Form1->Edit1;
+    std::snprintf(buf, sizeof buf, "%d %d %d %d", e.Left(), e.Top(), e.Width(), e.Height());
+    return buf;
+  }
   TImage* image = PictureNamed(name);
   if (image == nullptr) return "error: no picture " + name;
   if (command == "visible") return image->Visible() ? "1" : "0";
