@@ -5,6 +5,7 @@
 //   geometry               -> "L T W H": the window's place and client size on the screen
 //   opaque                 -> "ok": TransparentColor off
 //   buttons                -> "ok": Close and Install in their normal state
+//   closedisable           -> "ok": Close in its disabled state
 //   visible NAME           -> "1" or "0"
 //   diffpoint A B          -> "X Y": a point where pictures A and B, drawn on the window's white, differ
 //   pixel NAME X Y         -> "RRGGBB": that picture's pixel at (X, Y), drawn on the window's white
@@ -69,6 +70,10 @@ std::string Answer(const std::string& line) {
   if (command == "buttons") {
     Form1->bnCloseSetEnable();
     Form1->bnInstallSetEnable();
+    return "ok";
+  }
+  if (command == "closedisable") {
+    Form1->bnCloseSetDisable();
     return "ok";
   }
   if (command == "sync") return "ok";

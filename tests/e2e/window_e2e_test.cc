@@ -7,6 +7,12 @@
 #include "tests/e2e/hooked_program.h"
 #include "tests/e2e/x_session.h"
 
+// clang-format off
+#include <X11/Xcursor/Xcursor.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/Xfixes.h>
+// clang-format on
+
 #include <sstream>
 #include <string>
 #include <utility>
@@ -16,6 +22,13 @@ namespace quillark::e2e {
 namespace {
 
 constexpr unsigned long kBelowColor = 0x0000FF;
+
+// A cursor as the server shows it at the pointer.
+struct PointerShape {
+  int width = 0, height = 0, xhot = 0, yhot = 0;
+  std::vector<unsigned long> pixels;
+  bool operator==(const PointerShape&) const = default;
+};
 
 class RealWindowTest : public ::testing::Test {
  protected:
@@ -49,6 +62,27 @@ class RealWindowTest : public ::testing::Test {
 
   unsigned long PictureColor(const std::string& name, int x, int y) {
     return std::stoul(Ask("pixel " + name + " " + std::to_string(x) + " " + std::to_string(y)), nullptr, 16);
+  }
+
+  PointerShape CursorNow() {
+    PointerShape shape;
+    if (XFixesCursorImage* image = XFixesGetCursorImage(x_.display())) {
+      shape = {image->width, image->height, image->xhot, image->yhot,
+               std::vector<unsigned long>(image->pixels, image->pixels + image->width * image->height)};
+      XFree(image);
+    }
+    return shape;
+  }
+
+  // The shape of `cursor`, shown over the window below, off the program's window.
+  PointerShape ShapeOf(Cursor cursor) {
+    XDefineCursor(x_.display(), below_, cursor);
+    XSync(x_.display(), False);
+    x_.MovePointer(5, 5);
+    PointerShape shape;
+    WaitFor([&] { return !(shape = CursorNow()).pixels.empty(); });
+    XUndefineCursor(x_.display(), below_);
+    return shape;
   }
 
   // In this order, so that the program ends before its folder and its display go.
@@ -133,6 +167,33 @@ TEST_F(RealWindowTest, PointerEnteringAndLeavingAButtonSwitchesItsPicture) {
     MovePointer(kWhiteX, kWhiteY);
     EXPECT_TRUE(shows(normal));
     EXPECT_EQ(Ask(std::string("visible ") + b.normal), "1");
+  }
+}
+
+// The hand over the Normal and Hover pictures of both buttons, "not allowed" over the disabled Close, the
+// window's own cursor on its white.
+TEST_F(RealWindowTest, CursorFollowsThePictureUnderThePointer) {
+  Ask("opaque");
+  Ask("buttons");
+  const PointerShape hand = ShapeOf(XCreateFontCursor(x_.display(), XC_hand2));
+  const Cursor theme_no = XcursorLibraryLoadCursor(x_.display(), "not-allowed");
+  const PointerShape no = theme_no != 0 ? ShapeOf(theme_no) : PointerShape{};
+  MovePointer(kWhiteX, kWhiteY);
+  PointerShape plain;
+  ASSERT_TRUE(WaitFor([&] { return (plain = CursorNow()) != hand && !plain.pixels.empty(); }));
+  auto shows = [&](const PointerShape& want) { return WaitFor([&] { return CursorNow() == want; }); };
+
+  for (int left : {698, 874}) {
+    MovePointer(left + 75, 527 + 25);
+    EXPECT_TRUE(shows(hand)) << "over the button at " << left;
+    MovePointer(kWhiteX, kWhiteY);
+    EXPECT_TRUE(shows(plain));
+  }
+  Ask("closedisable");
+  MovePointer(874 + 75, 527 + 25);
+  EXPECT_TRUE(WaitFor([&] { return CursorNow() != hand && CursorNow() != plain; })) << "no other shape";
+  if (theme_no != 0) {
+    EXPECT_TRUE(shows(no)) << "not the theme's not-allowed shape";
   }
 }
 

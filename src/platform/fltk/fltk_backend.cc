@@ -118,8 +118,18 @@ void FltkBackend::ShowForm(TForm& form) {
     windows_[&form] = window;
   }
   window->show();
+  ApplyCursor(*window);
+}
+
+void FltkBackend::ApplyCursor(FormWindow& window) {
   Cursor cursor = XCursorFor(cursor_);
-  if (cursor != None) XDefineCursor(fl_display, fl_xid(window), cursor);
+  if (cursor == None) {
+    // FLTK's own arrow, which it also puts back after its widgets' cursors; without it a new window would show
+    // the cursor of the window below it until the first picture was hovered.
+    window.cursor(FL_CURSOR_DEFAULT);
+  } else {
+    XDefineCursor(fl_display, fl_xid(&window), cursor);
+  }
 }
 
 void FltkBackend::CloseForm(TForm& form) {
@@ -168,14 +178,8 @@ void FltkBackend::FormChanged(TForm& form, FormChange what) {
 
 void FltkBackend::SetCursor(TCursor cursor) {
   cursor_ = cursor;
-  Cursor x_cursor = XCursorFor(cursor);
   for (auto& [form, window] : windows_) {
-    if (!window->shown()) continue;
-    if (x_cursor == None) {
-      window->cursor(FL_CURSOR_DEFAULT);
-    } else {
-      XDefineCursor(fl_display, fl_xid(window), x_cursor);
-    }
+    if (window->shown()) ApplyCursor(*window);
   }
 }
 

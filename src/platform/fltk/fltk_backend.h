@@ -70,6 +70,8 @@ class FltkBackend : public Backend {
   static int DispatchEvent(int event, Fl_Window* window);
 
   FormWindow* WindowOf(const TForm* form) const;
+  // Shows the current cursor over `window`. REQUIRES: the window is shown.
+  void ApplyCursor(FormWindow& window);
 
   bool quit_ = false;
   std::map<const TForm*, FormWindow*> windows_;  // shown windows; FLTK owns and deletes them
