@@ -14,8 +14,8 @@ namespace quillark::e2e {
 
 namespace {
 
-// Where an item of a browser lies is only known to the browser itself (find_item and item_text are protected);
-// names in an explicit instantiation are exempt from access checking, so this hands them out.
+// Where an item of a browser lies is only known to the browser itself (find_item and item_text are
+// protected); names in an explicit instantiation are exempt from access checking, so this hands them out.
 struct BrowserInternals {
   void* (Fl_Browser_::*find_item)(int);
   const char* (Fl_Browser::*item_text)(void*) const;

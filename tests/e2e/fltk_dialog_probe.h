@@ -7,13 +7,13 @@
 
 namespace quillark::e2e {
 
-// "none" while no dialog is shown; otherwise "types=T name=N path=P": T and N are 1 when the file-type list and
-// the file-name box are on view, 0 when hidden; P is the text the file-name box holds without a final "/" (the
-// chooser keeps the folder it shows or the entry selected there, hidden or not).
+// "none" while no dialog is shown; otherwise "types=T name=N path=P": T and N are 1 when the file-type list
+// and the file-name box are on view, 0 when hidden; P is the text the file-name box holds without a final "/"
+// (the chooser keeps the folder it shows or the entry selected there, hidden or not).
 std::string DialogState();
 
-// "X Y", a screen point on `what` of the open dialog: "ok", "cancel", or the name of an entry of its file list
-// (scrolled into view first); an "error: ..." line when there is none.
+// "X Y", a screen point on `what` of the open dialog: "ok", "cancel", or the name of an entry of its file
+// list (scrolled into view first); an "error: ..." line when there is none.
 std::string DialogPoint(const std::string& what);
 
 }  // namespace quillark::e2e

@@ -1,5 +1,5 @@
-// The test variant of the program (quillark_testhooks) driven through its control channel: one command line on
-// its standard input, one answer line on its standard output (the commands are listed in test_hooks.cc).
+// The test variant of the program (quillark_testhooks) driven through its control channel: one command line
+// on its standard input, one answer line on its standard output (the commands are listed in test_hooks.cc).
 #ifndef QUILLARK_TESTS_E2E_HOOKED_PROGRAM_H_
 #define QUILLARK_TESTS_E2E_HOOKED_PROGRAM_H_
 

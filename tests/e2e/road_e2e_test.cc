@@ -7,10 +7,6 @@
 //
 // The readiness check inside the program looks at the process list, so these tests hold the "processes" lock.
 #include <gtest/gtest.h>
-
-#include "tests/e2e/hooked_program.h"
-#include "tests/e2e/x_session.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +17,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/e2e/hooked_program.h"
+#include "tests/e2e/x_session.h"
 
 namespace quillark::e2e {
 namespace {
@@ -82,13 +81,14 @@ class RoadE2eTest : public ::testing::Test {
   }
 
   // The demo package with the generator's `flags`, packed onto `program` as D:\installer.
-  void MakeInstaller(const std::vector<std::string>& flags = {}, const std::string& program = QUILLARK_PROGRAM) {
+  void MakeInstaller(const std::vector<std::string>& flags = {},
+                     const std::string& program = QUILLARK_PROGRAM) {
     std::vector<std::string> make = {"python3", QUILLARK_MAKE_PACKAGE,       "--jettool", JETTOOL,
                                      "package", (work_ / "package").string()};
     make.insert(make.end(), flags.begin(), flags.end());
     ASSERT_EQ(RunAndWait(make), 0);
-    ASSERT_EQ(RunAndWait({QUILLARK_PACK_SCRIPT, program,
-                          (work_ / "package" / "packages.zip").string(), (work_ / "installer").string()}),
+    ASSERT_EQ(RunAndWait({QUILLARK_PACK_SCRIPT, program, (work_ / "package" / "packages.zip").string(),
+                          (work_ / "installer").string()}),
               0);
   }
 
@@ -342,10 +342,10 @@ INSTANTIATE_TEST_SUITE_P(
                     }()}),
     [](const ::testing::TestParamInfo<CleanUpCase>& info) { return info.param.name; });
 
-// The folder chooser in the test build, over the same drive with a second host folder outside the vendor folder:
-// a click into the destination field opens the dialog without its file-type list and file-name box; moving
-// into a folder below "dodatki" and confirming puts the host folder into the field, and the next dialog opens
-// in the folder chosen. FLTK keeps no settings file in the home folder meanwhile.
+// The folder chooser in the test build, over the same drive with a second host folder outside the vendor
+// folder: a click into the destination field opens the dialog without its file-type list and file-name box;
+// moving into a folder below "dodatki" and confirming puts the host folder into the field, and the next
+// dialog opens in the folder chosen. FLTK keeps no settings file in the home folder meanwhile.
 class ChooserE2eTest : public RoadE2eTest {
  protected:
   static constexpr const char* kOtherHost = "c/Inne/CAD X/dodatki/Meble";

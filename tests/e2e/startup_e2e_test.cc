@@ -6,16 +6,18 @@
 // Our headers before Xlib, whose macros (None, Bool, Status, ...) would break them.
 #include <gtest/gtest.h>
 
-#include "platform/picture/bitmap.h"
-#include "platform/picture/jpeg_image.h"
-#include "tests/platform/zip/zip_builder.h"
-#include "tests/e2e/x_session.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/picture/bitmap.h"
+#include "platform/picture/jpeg_image.h"
+#include "tests/platform/zip/zip_builder.h"
+// clang-format off
+#include "tests/e2e/x_session.h"
+// clang-format on
 
 namespace quillark {
 namespace {
@@ -62,9 +64,7 @@ std::string SolidJpeg(int width, int height) {
   return std::string(jpeg.jpeg_data().begin(), jpeg.jpeg_data().end());
 }
 
-bool NearCover(unsigned long pixel) {
-  return e2e::Near(pixel, kCoverR << 16 | kCoverG << 8 | kCoverB, 6);
-}
+bool NearCover(unsigned long pixel) { return e2e::Near(pixel, kCoverR << 16 | kCoverG << 8 | kCoverB, 6); }
 
 class StartupWindowTest : public ::testing::Test {
  protected:
@@ -99,8 +99,8 @@ class StartupWindowTest : public ::testing::Test {
     int format;
     unsigned long count, after;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(x_.display(), w, hints, 0, 5, False, AnyPropertyType, &type, &format, &count, &after,
-                           &data) != Success ||
+    if (XGetWindowProperty(x_.display(), w, hints, 0, 5, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) != Success ||
         data == nullptr) {
       return true;
     }
@@ -108,6 +108,30 @@ class StartupWindowTest : public ::testing::Test {
     const bool no_decorations = count >= 3 && (prop[0] & 2) != 0 && prop[2] == 0;
     XFree(data);
     return !no_decorations;
+  }
+
+  // A property of 8- or 32-bit items; 32-bit items come as longs, as Xlib hands them out.
+  std::vector<long> Property(Window w, const char* name) {
+    Atom type;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> out;
+    if (XGetWindowProperty(x_.display(), w, XInternAtom(x_.display(), name, False), 0, 1 << 20, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) != Success ||
+        data == nullptr) {
+      return out;
+    }
+    for (unsigned long i = 0; i < count; ++i) {
+      out.push_back(format == 32 ? reinterpret_cast<const long*>(data)[i] : data[i]);
+    }
+    XFree(data);
+    return out;
+  }
+  std::string TextProperty(Window w, const char* name) {
+    std::string text;
+    for (long c : Property(w, name)) text += static_cast<char>(c);
+    return text;
   }
 
   // In this order, so that the folder and the display go after the program.
@@ -189,6 +213,21 @@ TEST_F(StartupWindowTest, WithoutAPackageTheFramedWindowShowsTheErrorState) {
             30);
   EXPECT_FALSE(InWork("tmp/packages.zip"));
   EXPECT_FALSE(InWork("tmp/zip-offset.txt"));
+
+  // What the title bar, the taskbar and the window list show: the caption, the ring icon and the class.
+  EXPECT_EQ(TextProperty(w, "WM_NAME"), kCaption);
+  EXPECT_EQ(TextProperty(w, "_NET_WM_NAME"), kCaption);
+  EXPECT_EQ(TextProperty(w, "WM_CLASS"), std::string("quillark\0Quillark\0", 18));
+  const std::vector<long> icon = Property(w, "_NET_WM_ICON");  // width, height, then 0xAARRGGBB rows
+  ASSERT_GE(icon.size(), 2u + 256 * 256);
+  EXPECT_EQ(icon[0], 256);
+  EXPECT_EQ(icon[1], 256);
+  auto argb = [&](int x, int y) { return static_cast<unsigned long>(icon[2 + y * 256 + x]) & 0xFFFFFFFF; };
+  EXPECT_EQ(argb(0, 0) >> 24, 0u) << "the corner is not see-through";
+  int orange = 0;
+  for (int x = 0; x < 256; ++x)
+    orange += argb(x, 128) >> 24 == 0xFF && e2e::Near(argb(x, 128) & 0xFFFFFF, 0xF7941D, 8);
+  EXPECT_GT(orange, 0) << "no opaque orange across the ring's middle row";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The test build's control channel. Only the test variant of the program has it: start-up is held back (Timer1
-// is stopped), and a test drives the window's states by lines on standard input, each answered by one line on
-// standard output once everything it changed has been drawn.
+// The test build's control channel. Only the test variant of the program has it: start-up is held back
+// (Timer1 is stopped), and a test drives the window's states by lines on standard input, each answered by one
+// line on standard output once everything it changed has been drawn.
 //
 //   geometry               -> "L T W H": the window's place and client size on the screen
 //   opaque                 -> "ok": TransparentColor off

@@ -57,7 +57,8 @@ class RealWindowTest : public ::testing::Test {
 
   bool BelowGotClick() {
     XEvent event;
-    return WaitFor([&] { return XCheckWindowEvent(x_.display(), below_, ButtonPressMask, &event) == True; }, 3);
+    return WaitFor([&] { return XCheckWindowEvent(x_.display(), below_, ButtonPressMask, &event) == True; },
+                   3);
   }
 
   unsigned long PictureColor(const std::string& name, int x, int y) {

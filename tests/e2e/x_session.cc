@@ -1,6 +1,9 @@
+// gtest before Xlib, whose macros (None, Bool, ...) would break its headers.
+// clang-format off
 #include <gtest/gtest.h>
 
 #include "tests/e2e/x_session.h"
+// clang-format on
 
 #include <poll.h>
 #include <signal.h>
@@ -124,7 +127,8 @@ std::string XSession::Start() {
   int fds[2];
   if (pipe(fds) != 0) return "no pipe";
   const std::string size = std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24";
-  xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size, "-nolisten", "tcp", "-ac"});
+  xvfb_ =
+      Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size, "-nolisten", "tcp", "-ac"});
   close(fds[1]);
   const std::string number = xvfb_ > 0 ? ReadLine(fds[0], 10) : "";
   close(fds[0]);
@@ -212,7 +216,8 @@ Window XSession::WindowUnderPointer() {
 }
 
 void XSession::MovePointer(int x, int y) {
-  EXPECT_EQ(RunAndWait({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}), 0) << "xdotool mousemove";
+  EXPECT_EQ(RunAndWait({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}), 0)
+      << "xdotool mousemove";
 }
 
 void XSession::Click(int times) {

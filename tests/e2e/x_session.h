@@ -66,7 +66,8 @@ std::string ReadFile(const std::filesystem::path& path);
 // True when each of the three channels of `pixel` lies within `tolerance` of `want` (both 0xRRGGBB).
 bool Near(unsigned long pixel, unsigned long want, int tolerance);
 
-// An Xvfb server on a free display, and a connection to it. DISPLAY names it for the processes the test starts.
+// An Xvfb server on a free display, and a connection to it. DISPLAY names it for the processes the test
+// starts.
 class XSession {
  public:
   XSession() = default;
@@ -74,8 +75,8 @@ class XSession {
   XSession(const XSession&) = delete;
   XSession& operator=(const XSession&) = delete;
 
-  // Starts the server (any local client may connect, so a program run under another user id can) and connects;
-  // an empty string, or what failed.
+  // Starts the server (any local client may connect, so a program run under another user id can) and
+  // connects; an empty string, or what failed.
   std::string Start();
 
   Display* display() const { return display_; }
@@ -90,8 +91,8 @@ class XSession {
   std::vector<unsigned long> Pixels(const Rect& r);
   int CountPixels(const Rect& r, const std::function<bool(unsigned long)>& match);
 
-  // The viewable top-level window whose WM_NAME is `name`; 0 while there is none. Looked up again at every call:
-  // a window that takes a frame is mapped anew.
+  // The viewable top-level window whose WM_NAME is `name`; 0 while there is none. Looked up again at every
+  // call: a window that takes a frame is mapped anew.
   Window TopLevel(const std::string& name);
   // The window's client area on the screen; false when it is gone.
   bool ClientArea(Window w, Rect& area);

@@ -124,8 +124,8 @@ void FltkBackend::ShowForm(TForm& form) {
 void FltkBackend::ApplyCursor(FormWindow& window) {
   Cursor cursor = XCursorFor(cursor_);
   if (cursor == None) {
-    // FLTK's own arrow, which it also puts back after its widgets' cursors; without it a new window would show
-    // the cursor of the window below it until the first picture was hovered.
+    // FLTK's own arrow, which it also puts back after its widgets' cursors; without it a new window would
+    // show the cursor of the window below it until the first picture was hovered.
     window.cursor(FL_CURSOR_DEFAULT);
   } else {
     XDefineCursor(fl_display, fl_xid(&window), cursor);

@@ -8,9 +8,9 @@ namespace quillark::fltk {
 
 namespace {
 
-// FLTK 1.3 offers no switch for either: whether the options were read, the options, and the chooser's settings
-// are private statics. Names in an explicit instantiation are exempt from access checking, so the template
-// below may take their addresses and hand them to the friend function.
+// FLTK 1.3 offers no switch for either: whether the options were read, the options, and the chooser's
+// settings are private statics. Names in an explicit instantiation are exempt from access checking, so the
+// template below may take their addresses and hand them to the friend function.
 struct FltkStatics {
   unsigned char* options_read;
   unsigned char* options;
@@ -39,8 +39,8 @@ void KeepFltkSettingsInMemory() {
     statics.options[Fl::OPTION_FNFC_USES_GTK] = 1;
     *statics.options_read = 1;
   }
-  // A group of FLTK's run-time settings, which belong to no file; kept for the program's life, as FLTK keeps the
-  // chooser settings it would make itself.
+  // A group of FLTK's run-time settings, which belong to no file; kept for the program's life, as FLTK keeps
+  // the chooser settings it would make itself.
   if (*statics.chooser_settings == nullptr) {
     *statics.chooser_settings = new Fl_Preferences(static_cast<Fl_Preferences*>(nullptr), "filechooser");
   }

@@ -7,8 +7,8 @@
 namespace quillark::fltk {
 
 // Gives FLTK its built-in option defaults without reading a preference file, and the file chooser settings
-// that live in memory only. REQUIRES: called before any FLTK option is read (before the display is opened or a
-// widget made); later calls change nothing.
+// that live in memory only. REQUIRES: called before any FLTK option is read (before the display is opened or
+// a widget made); later calls change nothing.
 void KeepFltkSettingsInMemory();
 
 }  // namespace quillark::fltk
