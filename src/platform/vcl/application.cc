@@ -37,7 +37,9 @@ void TApplication::Terminate() {
   GetBackend().Quit();
 }
 
-std::string TApplication::ExeName() const { return ExecutablePath(); }
+std::string TApplication::ExeName() const {
+  return exe_name_override_.empty() ? ExecutablePath() : exe_name_override_;
+}
 
 void TApplication::Dispatch(const std::function<void()>& handler) {
   ++dispatch_depth_;

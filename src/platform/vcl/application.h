@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/vcl/form.h"
@@ -49,8 +50,10 @@ class TApplication {
   bool Terminated() const { return terminated_; }
 
   TForm* MainForm() const { return main_form_; }
-  // The full Windows path of the running executable.
+  // The full Windows path of the running executable, or the one set by SetExeNameForTesting.
   std::string ExeName() const;
+  // Makes ExeName return `windows_path` (a built test executable); an empty path goes back to the real one.
+  void SetExeNameForTesting(std::string windows_path) { exe_name_override_ = std::move(windows_path); }
 
   // Runs `handler`; an exception that leaves it is shown by ShowException and not passed on. When the outermost
   // handler has returned, the pointer look-ups it left pending run (TForm::FlushPendingHover).
@@ -68,6 +71,7 @@ class TApplication {
 
   bool main_form_on_task_bar_ = false;
   std::string title_;
+  std::string exe_name_override_;
   bool terminated_ = false;
   int dispatch_depth_ = 0;
   TForm* main_form_ = nullptr;

@@ -82,6 +82,14 @@ TEST_F(ApplicationTest, DispatchShowsEveryKindOfErrorAndReturns) {
   EXPECT_FALSE(backend_.MessageBoxes()[2].text.empty());
 }
 
+TEST_F(ApplicationTest, ExeNameCanBeSetForTestsAndGoesBackWhenCleared) {
+  const std::string real = Application->ExeName();
+  Application->SetExeNameForTesting("C:\\inst\\setup.exe");
+  EXPECT_EQ(Application->ExeName(), "C:\\inst\\setup.exe");
+  Application->SetExeNameForTesting("");
+  EXPECT_EQ(Application->ExeName(), real);
+}
+
 TEST_F(ApplicationTest, ScreenSizeComesFromTheBackend) {
   backend_.SetScreenSize(1366, 768);
   EXPECT_EQ(Screen->Width(), 1366);

@@ -1,0 +1,434 @@
+// The install road over the fake backend: a host folder C:\Velbrook\CAD Demo\ with a package folder Pkg, the
+// work folder C:\tmp\ holding the package's archives and pictures, and the road run as a click runs it
+// (through the application's dispatcher, which shows an escaping error in a message box).
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "install_fixture.h"
+#include "tests/platform/zip/zip_builder.h"
+
+namespace quillark {
+namespace {
+
+using zip::testing::BuildZip;
+using zip::testing::ZipEntrySpec;
+using zip::testing::ZipLayout;
+
+constexpr char kHostFolder[] = "C:\\Velbrook\\CAD Demo\\";
+constexpr char kPkg[] = "c/Velbrook/CAD Demo/dodatki/Pkg/";
+constexpr char kMaterials[] = "c/Velbrook/CAD Demo/DB_MATERIALS/Pracownia Cad Fenwright/";
+constexpr char kTmp[] = "c/tmp/";
+constexpr char kPkgWin[] = "C:\\Velbrook\\CAD Demo\\dodatki\\Pkg\\";
+constexpr uint16_t kUtf8 = 0x0800;  // the general-purpose flag of names in UTF-8
+
+// Drops the capabilities that let root read any file, so that a file without read permission cannot be
+// opened; restored when the object goes. Without root the permission bits already suffice.
+class WithoutReadOverride {
+ public:
+  WithoutReadOverride() {
+    if (geteuid() != 0) return;
+    if (syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    active_ = syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  WithoutReadOverride(const WithoutReadOverride&) = delete;
+  WithoutReadOverride& operator=(const WithoutReadOverride&) = delete;
+  ~WithoutReadOverride() {
+    if (active_) syscall(SYS_capset, &header_, saved_);
+  }
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2]{};
+  bool active_ = false;
+};
+
+// Lines the road writes itself or through the button operations it calls; the lines of the extraction, the
+// merge and the cover are left out, their own tests cover them.
+bool IsRoadLine(const std::string& line) {
+  static const char* const kPrefixes[] = {
+      "SET ACTIVE", "SET FINISH",   "Blokujemy", "Trwa instalowanie",    "MDB: ",
+      "zmieniamy ", "Błąd zmiany",  "Zaczynamy", "Poprawnie zakończono", "Wystąpił błąd",
+      "Kasujemy",   "Zmiana nazwy", "FINALLY",
+  };
+  return std::any_of(std::begin(kPrefixes), std::end(kPrefixes),
+                     [&](const char* p) { return line.rfind(p, 0) == 0; });
+}
+
+class InstallRoadTest : public InstallTest {
+ protected:
+  void SetUp() override {
+    InstallTest::SetUp();
+    filePackageZip = "packages.zip";
+    fileModelsZip = "models.zip";
+    fileMaterialsZip = "db_materials.zip";
+    MakeDir("c/scratch");
+    ASSERT_TRUE(form().MDBCreate("C:\\scratch\\empty.mdb"));
+    empty_db_ = Content("c/scratch/empty.mdb");
+
+    MakeDir(kPkg);
+    packageName = "Pkg";
+    SetDestination(kHostFolder);
+    MakeFile(std::string(kTmp) + "packages.zip", "the package copy");
+    MakeFile(std::string(kTmp) + "cover.jpg", Jpeg());
+    MakeFile(std::string(kTmp) + "finish.jpg", Jpeg());
+    // As the readiness check leaves the window: Install enabled, Close enabled, the field shown.
+    form().bnInstallSetEnable();
+    form().bnCloseSetEnable();
+    form().Edit1.Show();
+    form().StaticText1.Show();
+    ClearLines();
+    form().InfoLabel.SetCaption("");
+    backend_.ClearRecords();
+  }
+
+  static std::string Jpeg() { return std::string(std::begin(kTinyJpeg), std::end(kTinyJpeg)); }
+
+  // The field's text without the checks its change runs.
+  void SetDestination(const std::string& text) {
+    TNotifyEvent saved = form().Edit1.OnChange;
+    form().Edit1.OnChange = nullptr;
+    form().Edit1.SetText(text);
+    form().Edit1.OnChange = saved;
+  }
+
+  // The shipped layout: entries under the package folder with "\" separators and the UTF-8 flag, the package
+  // folder's text and picture at the top. `database` is the package's dodatki.mdb.
+  static std::vector<ZipEntrySpec> ModelEntries(const std::string& database,
+                                                const std::string& folder = "Pkg") {
+    return {
+        {folder + "\\dodatki.mdb", database, zip::kMethodDeflate, kUtf8},
+        {folder + "\\A100.jpg", "picture of A100", zip::kMethodDeflate, kUtf8},
+        {folder + "\\A100.dwg", "model A100", zip::kMethodDeflate, kUtf8},
+        {folder + "\\tekstury\\dąb.jpg", "texture", zip::kMethodDeflate, kUtf8},
+        {folder + ".txt", folder + "\r\n", zip::kMethodDeflate, kUtf8},
+        {folder + ".jpg", "package picture", zip::kMethodDeflate, kUtf8},
+    };
+  }
+  void PutModels(const std::vector<ZipEntrySpec>& entries) {
+    MakeFile(std::string(kTmp) + "models.zip", BuildZip(entries).bytes);
+  }
+  void PutMaterials() {
+    MakeFile(std::string(kTmp) + "db_materials.zip",
+             BuildZip({{"Drewno\\buk.jpg", "beech", zip::kMethodDeflate, kUtf8},
+                       {"Drewno\\sosna.jpg", "pine", zip::kMethodDeflate, kUtf8},
+                       {"kamień.jpg", "stone", zip::kMethodDeflate, kUtf8}})
+                 .bytes);
+  }
+  // The installed database from before the install.
+  void PutPrevious(const std::string& content) { MakeFile(std::string(kPkg) + "dodatki.mdb", content); }
+
+  // The click, as the backend delivers it.
+  void Click() {
+    Application->Dispatch([this] { form().ButtonInstallClick(&form().bnInstallHover); });
+  }
+
+  std::vector<std::string> RoadLines() {
+    std::vector<std::string> out;
+    for (const std::string& l : Lines()) {
+      if (IsRoadLine(l)) out.push_back(l);
+    }
+    return out;
+  }
+  std::vector<std::string> MessageBoxTexts() const {
+    std::vector<std::string> out;
+    for (const auto& m : backend_.MessageBoxes()) out.push_back(m.text);
+    return out;
+  }
+
+  ino_t Inode(const std::string& rel) const {
+    struct stat st {};
+    return stat(Host(rel).c_str(), &st) == 0 ? st.st_ino : 0;
+  }
+
+  // The window after a finish: only the finish picture and Close remain.
+  void ExpectFinishState() {
+    TForm1& f = form();
+    EXPECT_FALSE(f.gauge.Visible());
+    EXPECT_FALSE(f.InfoLabel.Visible());
+    EXPECT_FALSE(f.Edit1.Visible());
+    EXPECT_FALSE(f.StaticText1.Visible());
+    for (TImage* p : {&f.bnInstallNormal, &f.bnInstallHover, &f.bnInstallActive, &f.bnInstallDisable}) {
+      EXPECT_FALSE(p->Visible()) << p->Name();
+      EXPECT_FALSE(p->Enabled()) << p->Name();
+    }
+    EXPECT_TRUE(f.bnCloseNormal.Visible());
+    EXPECT_FALSE(f.bnCloseDisable.Visible());
+    EXPECT_TRUE(backend_.MessageBoxes().empty());
+  }
+  void ExpectWorkFolderCleaned() {
+    for (const char* name :
+         {"packages.zip", "cover.jpg", "install.jpg", "finish.jpg", "models.zip", "db_materials.zip"}) {
+      EXPECT_FALSE(Exists(std::string(kTmp) + name)) << name;
+    }
+    EXPECT_FALSE(Exists("c/tmp"));
+  }
+  void ExpectModelsInstalled() {
+    EXPECT_EQ(Content(std::string(kPkg) + "A100.dwg"), "model A100");
+    EXPECT_EQ(Content(std::string(kPkg) + "tekstury/dąb.jpg"), "texture");
+    EXPECT_FALSE(Exists("c/Velbrook/CAD Demo/dodatki/Pkg.txt"));
+    EXPECT_FALSE(Exists("c/Velbrook/CAD Demo/dodatki/Pkg.jpg"));
+  }
+  void ExpectNoAsideFiles() {
+    EXPECT_FALSE(Exists(std::string(kPkg) + "dodatki_old.mdb"));
+    EXPECT_FALSE(Exists(std::string(kPkg) + "dodatki_new.mdb"));
+  }
+
+  std::string empty_db_;  // an empty add-on database as our creation routine writes it
+};
+
+TEST_F(InstallRoadTest, NeitherArchiveGoesStraightToTheFinish) {
+  Click();
+  EXPECT_EQ(RoadLines(),
+            (std::vector<std::string>{"SET ACTIVE na klawiszu INSTALL", "SET FINISH na objektach",
+                                      "Blokujemy klawisz INSTALL", "Blokujemy klawisz INSTALL"}));
+  ExpectFinishState();
+  ExpectWorkFolderCleaned();
+  EXPECT_FALSE(Exists("c/Velbrook/CAD Demo/DB_MATERIALS"));
+}
+
+TEST_F(InstallRoadTest, BothArchivesWithAPreviousDatabase) {
+  PutPrevious(empty_db_);
+  const ino_t previous = Inode(std::string(kPkg) + "dodatki.mdb");
+  PutModels(ModelEntries(empty_db_));
+  PutMaterials();
+  Click();
+
+  const std::string pkg = kPkgWin;
+  EXPECT_EQ(RoadLines(), (std::vector<std::string>{
+                             "SET ACTIVE na klawiszu INSTALL",
+                             "Trwa instalowanie modeli z pakietu...",
+                             "MDB: " + pkg + "dodatki.mdb",
+                             "zmieniamy " + pkg + "dodatki.mdb na dodatki_old.mdb",
+                             "Zaczynamy rozpakowywanie pliku ZIP do: C:\\Velbrook\\CAD Demo\\dodatki\\",
+                             "Zaczynamy obsługę bazy dodatki.mdb",
+                             "Poprawnie zakończono instalację modeli.",
+                             "FINALLY kończymy instalację modeli.",
+                             "SET FINISH na objektach",
+                             "Blokujemy klawisz INSTALL",
+                             "Kasujemy niepotrzebny plik dodatki_old.mdb",
+                             "Trwa instalowanie materiałów z pakietu...",
+                             "Zaczynamy rozpakowywanie pliku ZIP do: C:\\Velbrook\\CAD Demo\\DB_MATERIALS\\"
+                             "Pracownia Cad Fenwright\\",
+                             "Poprawnie zakończono instalację materiałów.",
+                             "FINALLY kończymy instalację.",
+                             "SET FINISH na objektach",
+                             "Blokujemy klawisz INSTALL",
+                             "SET FINISH na objektach",
+                             "Blokujemy klawisz INSTALL",
+                             "Blokujemy klawisz INSTALL",
+                         }));
+  // The merge read the package's database and the previous one, under their aside names.
+  EXPECT_TRUE(Logged("Tworzymy połączenie do " + pkg + "dodatki_new.mdb"));
+  EXPECT_TRUE(Logged("Tworzymy połączenie do " + pkg + "dodatki_old.mdb"));
+  EXPECT_TRUE(Logged("Poprawnie przeniesiono dane."));
+
+  ExpectModelsInstalled();
+  EXPECT_TRUE(Exists(std::string(kPkg) + "dodatki.mdb"));
+  EXPECT_NE(Inode(std::string(kPkg) + "dodatki.mdb"), previous);  // built anew
+  ExpectNoAsideFiles();
+  EXPECT_EQ(Content(std::string(kMaterials) + "Drewno/buk.jpg"), "beech");
+  EXPECT_EQ(Content(std::string(kMaterials) + "kamień.jpg"), "stone");
+  ExpectFinishState();
+  ExpectWorkFolderCleaned();
+}
+
+TEST_F(InstallRoadTest, FirstInstallMovesNothingAsideAndBuildsTheDatabase) {
+  PutModels(ModelEntries(empty_db_));
+  Click();
+
+  EXPECT_FALSE(Logged("zmieniamy " + std::string(kPkgWin) + "dodatki.mdb na dodatki_old.mdb"));
+  // The merge is handed the name of a previous database that is not there, and passes it over.
+  EXPECT_FALSE(Logged("Tworzymy połączenie do " + std::string(kPkgWin) + "dodatki_old.mdb"));
+  EXPECT_TRUE(Logged("Poprawnie zakończono instalację modeli."));
+  ExpectModelsInstalled();
+  EXPECT_TRUE(Exists(std::string(kPkg) + "dodatki.mdb"));
+  ExpectNoAsideFiles();
+  ExpectFinishState();
+  ExpectWorkFolderCleaned();
+}
+
+// Records whether the gauge was shown at each of its repaints.
+class GaugeWatch : public FakeBackend {
+ public:
+  void RepaintNow(TGauge& gauge) override {
+    shown.push_back(gauge.Visible());
+    FakeBackend::RepaintNow(gauge);
+  }
+  std::vector<bool> shown;
+};
+
+TEST_F(InstallRoadTest, GaugeFollowsTheMaterialsOnlyWhenNoModelsPhaseRan) {
+  for (bool with_models : {false, true}) {
+    SCOPED_TRACE(with_models ? "both archives" : "only materials");
+    if (with_models) PutModels(ModelEntries(empty_db_));
+    PutMaterials();
+    form().gauge.SetProgress(40);  // the preparation starts it from 0
+    GaugeWatch watch;
+    SetBackend(&watch);
+    Click();
+    SetBackend(&backend_);
+
+    EXPECT_EQ(Logged("Trwa instalowanie modeli z pakietu..."), with_models);
+    EXPECT_TRUE(Logged("Poprawnie zakończono instalację materiałów."));
+    EXPECT_EQ(form().gauge.Progress(), 100);
+    ASSERT_GE(watch.shown.size(), 3u);  // 0, then one value per entry
+    if (with_models) {
+      // The models phase hid it; the materials' three entries move it unseen.
+      EXPECT_EQ(std::vector<bool>(watch.shown.end() - 3, watch.shown.end()), std::vector<bool>(3, false));
+    } else {
+      EXPECT_EQ(watch.shown, std::vector<bool>(watch.shown.size(), true));
+    }
+    EXPECT_EQ(Content(std::string(kMaterials) + "Drewno/sosna.jpg"), "pine");
+    ExpectFinishState();
+    ExpectWorkFolderCleaned();
+    TearDown();
+    SetUp();
+  }
+}
+
+// A failed models phase puts the previous database back, whatever failed.
+TEST_F(InstallRoadTest, FailedModelsPhasePutsThePreviousDatabaseBack) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    bool package_db_left;  // the phase failed with the package's dodatki.mdb in place
+  };
+  const Case cases[] = {
+      {"damaged entry after the database",
+       [this] {
+         ZipLayout z = BuildZip(ModelEntries(empty_db_));
+         z.bytes[z.data[2]] ^= 0x55;  // A100.dwg's compressed data
+         MakeFile(std::string(kTmp) + "models.zip", z.bytes);
+       },
+       true},
+      {"package database that is no database", [this] { PutModels(ModelEntries("not a database")); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutPrevious(empty_db_);
+    const ino_t previous = Inode(std::string(kPkg) + "dodatki.mdb");
+    c.arrange();
+    ClearLines();
+    Click();
+
+    std::vector<std::string> lines = RoadLines();
+    auto failed = std::find(lines.begin(), lines.end(), "Wystąpił błąd instalacji modeli. Spróbuj ponownie.");
+    ASSERT_NE(failed, lines.end());
+    std::vector<std::string> put_back = {
+        "Wystąpił błąd instalacji modeli. Spróbuj ponownie.", "Kasujemy uszkodzony plik dodatki.mdb",
+        "Zmiana nazwy pliku z dodatki_old.mdb na dodatki.mdb", "FINALLY kończymy instalację modeli."};
+    // The merge deletes the database it failed to build; the extraction leaves the package's in place.
+    if (!c.package_db_left) put_back.erase(put_back.begin() + 1);
+    EXPECT_EQ(std::vector<std::string>(failed, failed + static_cast<long>(put_back.size())), put_back);
+    EXPECT_EQ(Inode(std::string(kPkg) + "dodatki.mdb"), previous);
+    EXPECT_EQ(Content(std::string(kPkg) + "dodatki.mdb"), empty_db_);
+    ExpectNoAsideFiles();
+    EXPECT_FALSE(Exists(std::string(kTmp) + "models.zip"));
+    // The finish follows; the failure stays in the log only.
+    ExpectFinishState();
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(InstallRoadTest, StaleOldDatabaseServesAsThePreviousOne) {
+  MakeFile(std::string(kPkg) + "dodatki_old.mdb", empty_db_);
+  PutPrevious("left by a cut-off install");
+  PutModels(ModelEntries(empty_db_));
+  Click();
+
+  EXPECT_TRUE(Logged("Błąd zmiany nazwy pliku dodatki.mdb na dodatki_old.mdb"));
+  EXPECT_TRUE(Logged("Tworzymy połączenie do " + std::string(kPkgWin) + "dodatki_old.mdb"));
+  EXPECT_TRUE(Logged("Poprawnie zakończono instalację modeli."));
+  EXPECT_TRUE(Logged("Kasujemy niepotrzebny plik dodatki_old.mdb"));
+  EXPECT_NE(Content(std::string(kPkg) + "dodatki.mdb"), "left by a cut-off install");
+  ExpectNoAsideFiles();
+}
+
+TEST_F(InstallRoadTest, EmptyPackageNameLeavesTwoBackslashes) {
+  packageName.clear();
+  PutModels(ModelEntries(empty_db_));
+  Click();
+  EXPECT_TRUE(Logged("MDB: C:\\Velbrook\\CAD Demo\\dodatki\\\\dodatki.mdb"));
+  // Nothing is skipped then: the package folder's text and picture are installed too.
+  EXPECT_TRUE(Exists("c/Velbrook/CAD Demo/dodatki/Pkg.txt"));
+  ExpectFinishState();
+}
+
+TEST_F(InstallRoadTest, UnreadableModelsArchiveEndsTheRoadWithThePreviousDatabaseBack) {
+  PutPrevious("the installed database");
+  PutModels(ModelEntries(empty_db_));
+  PutMaterials();
+  chmod(Host(std::string(kTmp) + "models.zip").c_str(), 0);
+  {
+    WithoutReadOverride no_override;
+    Click();
+  }
+
+  ASSERT_EQ(backend_.MessageBoxes().size(), 1u);
+  EXPECT_NE(MessageBoxTexts()[0].find("models.zip"), std::string::npos) << MessageBoxTexts()[0];
+  const std::string pkg = kPkgWin;
+  EXPECT_EQ(RoadLines(), (std::vector<std::string>{
+                             "SET ACTIVE na klawiszu INSTALL",
+                             "Trwa instalowanie modeli z pakietu...",
+                             "MDB: " + pkg + "dodatki.mdb",
+                             "zmieniamy " + pkg + "dodatki.mdb na dodatki_old.mdb",
+                             "Zaczynamy rozpakowywanie pliku ZIP do: C:\\Velbrook\\CAD Demo\\dodatki\\",
+                             "FINALLY kończymy instalację modeli.",
+                             "Zmiana nazwy pliku z dodatki_old.mdb na dodatki.mdb",
+                         }));
+  EXPECT_EQ(Content(std::string(kPkg) + "dodatki.mdb"), "the installed database");
+  ExpectNoAsideFiles();
+  EXPECT_FALSE(Exists(std::string(kTmp) + "models.zip"));
+  // The rest of the road did not run: no materials, no finish, Close still disabled.
+  EXPECT_TRUE(Exists(std::string(kTmp) + "db_materials.zip"));
+  EXPECT_TRUE(Exists(std::string(kTmp) + "packages.zip"));
+  EXPECT_FALSE(form().gauge.Visible());
+  EXPECT_TRUE(form().bnCloseDisable.Visible());
+  EXPECT_TRUE(form().bnInstallActive.Visible());
+}
+
+TEST_F(InstallRoadTest, UnreadableFinishPictureSkipsTheCleanUp) {
+  PutMaterials();
+  MakeFile(std::string(kTmp) + "finish.jpg", "not a picture");
+  Click();
+
+  ASSERT_EQ(backend_.MessageBoxes().size(), 1u);
+  EXPECT_TRUE(Logged("Poprawnie zakończono instalację materiałów."));
+  EXPECT_FALSE(form().gauge.Visible());
+  EXPECT_FALSE(form().InfoLabel.Visible());
+  EXPECT_TRUE(form().bnCloseDisable.Visible());  // finish step 4 did not run
+  for (const char* name : {"packages.zip", "cover.jpg", "install.jpg", "finish.jpg"}) {
+    EXPECT_TRUE(Exists(std::string(kTmp) + name)) << name;
+  }
+}
+
+TEST_F(InstallRoadTest, FinishCleansUpInDebugModeAndKeepsOnlyTheFolderForNodelete) {
+  struct Case {
+    int32_t level;
+    bool nodelete;
+  };
+  for (const Case c : {Case{2, false}, Case{1, false}, Case{2, true}, Case{1, true}}) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + (c.nodelete ? " with NODELETE" : ""));
+    log_level = c.level;
+    if (c.nodelete) MakeFile(std::string(kTmp) + "NODELETE", "");
+    Click();
+    for (const char* name : {"packages.zip", "cover.jpg", "install.jpg", "finish.jpg"}) {
+      EXPECT_FALSE(Exists(std::string(kTmp) + name)) << name;
+    }
+    EXPECT_EQ(Exists("c/tmp"), c.nodelete);
+    TearDown();
+    SetUp();
+  }
+}
+
+}  // namespace
+}  // namespace quillark
