@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "addon_db/merge_key.h"
 #include "addon_db/schema.h"
 #include "platform/sys/sysutils.h"
 #include "window/main.h"
@@ -16,31 +17,6 @@ namespace quillark {
 CopyMdbValues& copyMdbValues() {
   static CopyMdbValues values;
   return values;
-}
-
-namespace {
-
-std::optional<double> AsNumber(const Variant& v) {
-  switch (v.kind()) {
-    case jet::ValueKind::kLong: return v.long_value();
-    case jet::ValueKind::kInteger: return v.integer();
-    case jet::ValueKind::kByte: return v.byte();
-    case jet::ValueKind::kDouble: return v.double_value();
-    case jet::ValueKind::kSingle: return v.single();
-    case jet::ValueKind::kCurrency: return static_cast<double>(v.currency().scaled) / 10000.0;
-    default: return std::nullopt;
-  }
-}
-
-}  // namespace
-
-bool KeyEquals(const Variant& a, const Variant& b) {
-  if (a.is_null() || b.is_null()) return a.is_null() && b.is_null();
-  if (a.kind() == jet::ValueKind::kLong && b.kind() == jet::ValueKind::kLong) return a.long_value() == b.long_value();
-  if (a.kind() == jet::ValueKind::kText && b.kind() == jet::ValueKind::kText) return a.text() == b.text();
-  std::optional<double> x = AsNumber(a), y = AsNumber(b);
-  if (x && y) return *x == *y;
-  return a == b;
 }
 
 namespace {
@@ -59,9 +35,11 @@ constexpr Options kInfoProducent = {"info_producent", "Producent", kInfoProducen
 constexpr Options kDodatki = {"Dodatki", "ID", kDodatkiColumns, true, "Przenosimy dodatki z dodatki_new.mdb", true};
 
 // Every trace line is level 2; in normal mode they are dropped, so they are only built when they will show.
+bool Tracing() { return log_level >= 2; }
+
 template <class MakeLine>
 void Trace(MakeLine make_line) {
-  if (log_level >= 2) Form1->info(2, make_line());
+  if (Tracing()) Form1->info(2, make_line());
 }
 
 // A column of an open table, looked up by name at its first use (where a missing column raises) and kept:
@@ -87,6 +65,58 @@ inline bool SameKey(const Variant& a, const Variant& b) {
   if (a.kind() == jet::ValueKind::kLong && b.kind() == jet::ValueKind::kLong) return a.long_value() == b.long_value();
   return KeyEquals(a, b);
 }
+
+// Phase 1's search without its trace lines, from an index of the package table's keys: makes the first
+// package row whose key equals `key` current and returns true, as the walk from the first row would; returns
+// false when there is none. The index is built at the first search and again whenever First meets another
+// number of rows, which only happens when the package table is the destination's own table in one file.
+class PackageSearch {
+ public:
+  PackageSearch(TADOTable& table, Column& key) : table_(table), key_(key) {}
+
+  bool Find(const Variant& key) {
+    table_.First();
+    if (!index_ || rows_ != table_.RecordCount()) {
+      index_.emplace();
+      for (size_t i = 0; !table_.Eof(); table_.Next(), ++i) index_->Add(key_().Value(), i);
+      rows_ = table_.RecordCount();
+    }
+    std::optional<size_t> at = index_->Find(key);
+    if (at) table_.SetRecNo(static_cast<int>(*at) + 1);
+    return at.has_value();
+  }
+
+ private:
+  TADOTable& table_;
+  Column& key_;
+  std::optional<KeyIndex> index_;
+  int rows_ = 0;
+};
+
+// Phase 2's search without its trace lines: whether the destination table holds a row whose key equals
+// `key`. Its keys are read at the first search; every row posted afterwards must be passed to Added. Only the
+// destination table inserts into its file while a routine runs, so nothing else can add a key.
+class DestinationSearch {
+ public:
+  DestinationSearch(TADOTable& table, Column& key) : table_(table), key_(key) {}
+
+  bool Holds(const Variant& key) {
+    if (!index_) {
+      index_.emplace();
+      for (table_.First(); !table_.Eof(); table_.Next()) index_->Add(key_().Value(), 0);
+    }
+    return index_->Find(key).has_value();
+  }
+  // The row just posted, current in the table; its key is read back as stored.
+  void Added() {
+    if (index_) index_->Add(key_().Value(), 0);
+  }
+
+ private:
+  TADOTable& table_;
+  Column& key_;
+  std::optional<KeyIndex> index_;
+};
 
 void SetUp(TADOTable& table, TADOConnection* connection, bool read_only, const std::string& data_source,
            const char* name) {
@@ -114,6 +144,11 @@ void Merge(const Options& o) {
   SetUp(dn, form.DNconnection.get(), false, v.DNDataSource, o.table);
   SetUp(nw, form.NWconnection.get(), true, v.NWDataSource, o.table);
   Column dn_key(dn, o.key), nw_key(nw, o.key), nw_nazwa(nw, "Nazwa");
+  // In debug mode every search walks its table and shows each comparison; otherwise it is answered from an
+  // index with the same outcome, since a walk costs (rows x rows) comparisons in a large merge.
+  const bool tracing = Tracing();
+  PackageSearch package_search(nw, nw_key);
+  DestinationSearch destination_search(dn, dn_key);
   if (FileExists(v.od)) {
     TADOTable& odt = *form.ODTable;
     SetUp(odt, form.ODConnection.get(), true, v.ODDataSource, o.table);
@@ -123,15 +158,19 @@ void Merge(const Options& o) {
     while (!odt.Eof()) {
       Trace([&] { return "[" + od_key().AsString() + "] : " + od_nazwa().AsString(); });
       const Variant& previous_key = od_key().Value();
-      nw.First();
       v.findRec = false;
-      while (!nw.Eof() && !v.findRec) {
-        Trace([&] { return nw_key().AsString() + " : " + od_key().AsString(); });
-        if (SameKey(nw_key().Value(), previous_key)) {
-          v.findRec = true;
-        } else {
-          nw.Next();
+      if (tracing) {
+        nw.First();
+        while (!nw.Eof() && !v.findRec) {
+          Trace([&] { return nw_key().AsString() + " : " + od_key().AsString(); });
+          if (SameKey(nw_key().Value(), previous_key)) {
+            v.findRec = true;
+          } else {
+            nw.Next();
+          }
         }
+      } else {
+        v.findRec = package_search.Find(previous_key);
       }
       if (v.findRec) {
         if (!IsDeleteRow(nw_nazwa)) CopyRow(nw, dn, o.columns);
@@ -157,17 +196,24 @@ void Merge(const Options& o) {
     }
     if (!skip) {
       const Variant& package_key = nw_key().Value();
-      dn.First();
       v.findRec = false;
-      while (!dn.Eof() && !v.findRec) {
-        Trace([&] { return "[DN] " + dn_key().AsString(); });
-        if (SameKey(package_key, dn_key().Value())) {
-          v.findRec = true;
-        } else {
-          dn.Next();
+      if (tracing) {
+        dn.First();
+        while (!dn.Eof() && !v.findRec) {
+          Trace([&] { return "[DN] " + dn_key().AsString(); });
+          if (SameKey(package_key, dn_key().Value())) {
+            v.findRec = true;
+          } else {
+            dn.Next();
+          }
         }
+      } else {
+        v.findRec = destination_search.Holds(package_key);
       }
-      if (!v.findRec) CopyRow(nw, dn, o.columns);
+      if (!v.findRec) {
+        CopyRow(nw, dn, o.columns);
+        destination_search.Added();
+      }
     }
     nw.Next();
   }

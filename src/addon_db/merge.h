@@ -5,8 +5,6 @@
 
 #include <string>
 
-#include "platform/ado/variant.h"
-
 namespace quillark {
 
 struct CopyMdbValues {
@@ -19,11 +17,6 @@ struct CopyMdbValues {
 
 // The values of the CopyMdb call that is running; reset at its start.
 CopyMdbValues& copyMdbValues();
-
-// Key equality of the merge: two Nulls are equal, a Null equals nothing else (not even empty text); two texts
-// are equal when they are the same characters, case included; two numbers when numerically equal. A text
-// and a number, or values of other kinds, are equal only when of one kind and the same value.
-bool KeyEquals(const Variant& a, const Variant& b);
 
 }  // namespace quillark
 

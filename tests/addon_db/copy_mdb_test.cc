@@ -136,30 +136,35 @@ TEST_F(CopyMdbTest, Failures) {
       {"a column the package table lacks", [&] { MakeNarrowPackage(); }, kDn,
        kNw + ": table info_producent: no column named \"Ulica\"", false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(Host("pkg"));
-    fs::create_directory(Host("pkg"));
-    c.prepare();
-    bool result = true;
-    const auto lines = LinesOf([&] { result = form_->CopyMdb(kNw, kOd, c.dn); });
-    EXPECT_FALSE(result);
-    ASSERT_FALSE(lines.empty());
-    const std::string& last = lines.back();
-    const std::string ellipsis = "…";
-    if (c.last_line.ends_with(ellipsis)) {
-      const std::string start = c.last_line.substr(0, c.last_line.size() - ellipsis.size());
-      EXPECT_EQ(last.rfind(start, 0), 0u) << last;
-    } else {
-      EXPECT_EQ(last, c.last_line);
+  // The merge searches differently in debug and in normal mode; both fail alike.
+  for (int level : {2, 1}) {
+    log_level = level;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", log level " + std::to_string(level));
+      fs::remove_all(Host("pkg"));
+      fs::create_directory(Host("pkg"));
+      c.prepare();
+      bool result = true;
+      const auto lines = LinesOf([&] { result = form_->CopyMdb(kNw, kOd, c.dn); });
+      EXPECT_FALSE(result);
+      ASSERT_FALSE(lines.empty());
+      const std::string& last = lines.back();
+      const std::string ellipsis = "…";
+      if (c.last_line.ends_with(ellipsis)) {
+        const std::string start = c.last_line.substr(0, c.last_line.size() - ellipsis.size());
+        EXPECT_EQ(last.rfind(start, 0), 0u) << last;
+      } else {
+        EXPECT_EQ(last, c.last_line);
+      }
+      EXPECT_EQ(form_->InfoLabel.Caption(), last);  // level 1
+      EXPECT_EQ(fs::exists(HostOf(c.dn)), c.dn_remains);
+      for (TADOConnection* conn :
+           {form_->DNconnection.get(), form_->NWconnection.get(), form_->ODConnection.get()}) {
+        ASSERT_NE(conn, nullptr);  // kept after a failure
+        EXPECT_FALSE(conn->Connected());
+      }
+      ExpectFilesFree();
     }
-    EXPECT_EQ(form_->InfoLabel.Caption(), last);  // level 1
-    EXPECT_EQ(fs::exists(HostOf(c.dn)), c.dn_remains);
-    for (TADOConnection* conn : {form_->DNconnection.get(), form_->NWconnection.get(), form_->ODConnection.get()}) {
-      ASSERT_NE(conn, nullptr);  // kept after a failure
-      EXPECT_FALSE(conn->Connected());
-    }
-    ExpectFilesFree();
   }
 }
 

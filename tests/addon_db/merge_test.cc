@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 #include "addon_db/merge.h"
+#include "addon_db/merge_key.h"
 #include "addon_db_fixture.h"
 
 namespace quillark {
@@ -20,7 +22,7 @@ struct MergeCase {
   std::optional<Rows> od;        // nullopt: no previous database
   std::optional<Rows> dn_before; // nullopt: CopyMdb creates the destination
   Rows expected;
-  std::vector<std::string> trace;  // the lines of the two merges
+  std::vector<std::string> trace;  // the lines of the two merges, in debug mode
 };
 
 class MergeTest : public AddonDbTest {
@@ -122,15 +124,41 @@ TEST_F(MergeTest, Cases) {
         "[NW] 1 : new - dopisano", "[DN] 1",
         "[NW] 3 : new3 - dopisano", "[DN] 1", "[DN] 2"}},
   };
-  for (const MergeCase& c : cases) {
-    SCOPED_TRACE(c.name);
+  // In debug mode the searches walk their tables and show it; in normal mode they use an index, and must
+  // come to the same rows.
+  for (int level : {2, 1}) {
+    log_level = level;
+    for (const MergeCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", log level " + std::to_string(level));
+      std::filesystem::remove_all(Host("pkg"));
+      std::filesystem::create_directory(Host("pkg"));
+      const std::vector<std::string> trace = Run(c);
+      if (level == 2) {
+        EXPECT_EQ(trace, c.trace);
+      }
+      const Rows got = ReadDb(kDn);
+      EXPECT_EQ(got.producers, c.expected.producers);
+      EXPECT_EQ(got.dodatki, c.expected.dodatki);
+    }
+  }
+}
+
+// A package that is the destination itself: phase 1's rows go into the package table too, and each search
+// from its first row meets them, with or without the trace.
+TEST_F(MergeTest, PackageIsTheDestination) {
+  std::vector<Rows> results;
+  for (int level : {2, 1}) {
+    log_level = level;
     std::filesystem::remove_all(Host("pkg"));
     std::filesystem::create_directory(Host("pkg"));
-    EXPECT_EQ(Run(c), c.trace);
-    const Rows got = ReadDb(kDn);
-    EXPECT_EQ(got.producers, c.expected.producers);
-    EXPECT_EQ(got.dodatki, c.expected.dodatki);
+    MakeDb(kNw, {.producers = {"A|p"}});
+    MakeDb(kOd, {.producers = {"B|o1", "B|o2", "A|o3"}});
+    ASSERT_TRUE(form_->CopyMdb(kNw, kOd, kNw));
+    results.push_back(ReadDb(kNw));
   }
+  // The second B finds the first one, copied in just before.
+  EXPECT_EQ(results[0].producers, (std::vector<std::string>{"A|p", "B|o1", "B|o1", "A|p"}));
+  EXPECT_EQ(results[1].producers, results[0].producers);
 }
 
 TEST(MergeKeys, Equality) {
@@ -152,6 +180,28 @@ TEST(MergeKeys, Equality) {
       {V::Long(7), V::Text("7"), false},
   };
   for (const Case& c : cases) EXPECT_EQ(KeyEquals(c.a, c.b), c.equal) << VarToStr(c.a) << " / " << VarToStr(c.b);
+}
+
+// The index must find what a walk from the first key finds: the first key equal under KeyEquals, or none.
+TEST(MergeKeys, IndexAgreesWithWalk) {
+  using V = jet::Value;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<V> keys = {
+      V::Text("Acme"), V::Null(), V::Text(""), V::Text("ACME"), V::Long(7), V::Integer(7), V::Byte(7),
+      V::Double(7.0), V::Single(7.0f), V::FromCurrency({70000}), V::Double(7.5), V::FromCurrency({75000}),
+      V::Single(0.1f), V::Double(0.1), V::Double(-0.0), V::Long(0), V::Double(nan), V::Boolean(true), V::Long(1),
+      V::Boolean(false), V::FromDateTime({-0.0}), V::FromDateTime({0.0}), V::FromDateTime({nan}), V::Text("7"),
+      V::Text("Acme"), V::Null(), V::FromBytes({1, 2}), V::FromBytes({1, 2}), V::Long(-7), V::Integer(-7),
+      V::FromGuid({}), V::FromGuid({})};
+  KeyIndex index;
+  for (size_t i = 0; i < keys.size(); ++i) index.Add(keys[i], i);
+  for (const V& probe : keys) {
+    std::optional<size_t> walk;
+    for (size_t i = 0; i < keys.size() && !walk; ++i) {
+      if (KeyEquals(keys[i], probe)) walk = i;
+    }
+    EXPECT_EQ(index.Find(probe), walk) << ValueKindName(probe.kind()) << " " << VarToStr(probe);
+  }
 }
 
 }  // namespace

@@ -339,6 +339,29 @@ TEST_F(InstallRoadTest, FailedModelsPhasePutsThePreviousDatabaseBack) {
   }
 }
 
+TEST_F(InstallRoadTest, FailedMaterialsPhaseIsReportedAndTheFinishFollows) {
+  ZipLayout z = BuildZip({{"Drewno\\buk.jpg", "beech", zip::kMethodDeflate, kUtf8},
+                          {"kamień.jpg", "stone", zip::kMethodDeflate, kUtf8}});
+  z.bytes[z.data[1]] ^= 0x55;  // kamień.jpg's compressed data
+  MakeFile(std::string(kTmp) + "db_materials.zip", z.bytes);
+  Click();
+
+  EXPECT_EQ(RoadLines(), (std::vector<std::string>{
+                             "SET ACTIVE na klawiszu INSTALL",
+                             "Trwa instalowanie materiałów z pakietu...",
+                             "Zaczynamy rozpakowywanie pliku ZIP do: C:\\Velbrook\\CAD Demo\\DB_MATERIALS\\"
+                             "Pracownia Cad Fenwright\\",
+                             "Wystąpił błąd instalacji materiałów z pakietu. Spróbuj ponownie.",
+                             "FINALLY kończymy instalację.",
+                             "SET FINISH na objektach",
+                             "Blokujemy klawisz INSTALL",
+                             "Blokujemy klawisz INSTALL",
+                         }));
+  EXPECT_EQ(Content(std::string(kMaterials) + "Drewno/buk.jpg"), "beech");  // what came before the damage
+  ExpectFinishState();
+  ExpectWorkFolderCleaned();
+}
+
 TEST_F(InstallRoadTest, StaleOldDatabaseServesAsThePreviousOne) {
   MakeFile(std::string(kPkg) + "dodatki_old.mdb", empty_db_);
   PutPrevious("left by a cut-off install");

@@ -40,6 +40,7 @@ class ReadinessTest : public InstallTest {
     pack = true;
     packageName = "Pkg";
     form().Edit1.SetText("C:\\Velbrook\\CAD X\\");
+    form().bnInstallSetDisable();  // as the package search leaves it
     ClearLines();
     form().InfoLabel.SetCaption("");
   }
@@ -68,8 +69,10 @@ class ReadinessTest : public InstallTest {
     return child;
   }
 
+  bool InstallEnabled() { return form().bnInstallNormal.Visible() && form().bnInstallNormal.Enabled(); }
+
   // The process check's verdict must match what it logged: the user is told the last conflicting name, and
-  // only a walk without conflicts passes.
+  // only a walk without conflicts passes and enables Install.
   void ExpectVerdictMatchesWalk() {
     std::vector<std::string> lines = Lines();
     auto first = std::find(lines.begin(), lines.end(), "Sprawdzamy uruchomienie applikacji CAD.");
@@ -83,9 +86,11 @@ class ReadinessTest : public InstallTest {
     }
     if (last_conflict.empty()) {
       EXPECT_EQ(lines.back(), "Nie znaleziono uruchomionej applikacji CAD.");
+      EXPECT_TRUE(InstallEnabled());
     } else {
       EXPECT_EQ(lines.back(), "Wyłącz program " + last_conflict + " i spróbuj ponownie.");
       EXPECT_EQ(Label(), lines.back());
+      EXPECT_FALSE(InstallEnabled());
     }
   }
 };
@@ -149,9 +154,11 @@ TEST_F(ReadinessTest, TheFieldIsTrimmedAndAnEmptyPackageNameIsUsedAsIs) {
   EXPECT_EQ(Content("c/Velbrook/CAD X/dodatki/dodatki.mdb"), "db");
 }
 
-TEST_F(ReadinessTest, ADatabaseHeldOpenFailsTheRenameTest) {
+TEST_F(ReadinessTest, ADatabaseHeldOpenFailsTheRenameTestAndKeepsInstallAsItWas) {
   MakeFile(kDb, "db");
   auto holder = HoldOpen(kDb);
+  form().bnInstallSetEnable();  // by an earlier check: a failed one never takes it back
+  ClearLines();
 
   form().CheckInstallationEnabled();
 
@@ -160,6 +167,7 @@ TEST_F(ReadinessTest, ADatabaseHeldOpenFailsTheRenameTest) {
   EXPECT_EQ(Label(), "Wyłącz program CAD FENWRIGHT i spróbuj ponownie.");
   EXPECT_EQ(Content(kDb), "db");
   EXPECT_FALSE(Exists(kOld));
+  EXPECT_TRUE(InstallEnabled());
 }
 
 TEST_F(ReadinessTest, ARenameBackThatFailsIsReportedAndInstallNotOffered) {
@@ -177,6 +185,7 @@ TEST_F(ReadinessTest, ARenameBackThatFailsIsReportedAndInstallNotOffered) {
   EXPECT_EQ(Label(), report);
   EXPECT_EQ(Content(kOld), "db");
   EXPECT_FALSE(Exists(kDb));
+  EXPECT_FALSE(InstallEnabled());
 }
 
 TEST_F(ReadinessTest, ProcessesWithCadInTheirNameConflict) {
@@ -223,6 +232,7 @@ TEST_F(ReadinessTest, AnErrorDuringTheWalkIsReportedAndInstallNotOffered) {
   EXPECT_EQ(Label(), "[BŁAD]infoBox: out of room");
   EXPECT_EQ(Lines().back(), "[BŁAD]infoBox: out of room");
   EXPECT_FALSE(Logged("Nie znaleziono uruchomionej applikacji CAD."));
+  EXPECT_FALSE(InstallEnabled());
 }
 
 }  // namespace

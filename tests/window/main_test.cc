@@ -107,6 +107,21 @@ TEST_F(WindowTest, FormCreatePresetsTheFieldBeforeTheWorkFolderExists) {
   EXPECT_TRUE(backend_.TimerRunning(form.Timer1));
 }
 
+// With the field's real binding: the destination check of the preset runs inside the creation, so in debug mode
+// its trace stands between the switch line and the creation's own lines.
+TEST_F(WindowTest, DebugCreationTraceInOrder) {
+  Start({"/debug"});
+  EXPECT_EQ(MemoLines(), (std::vector<std::string>{
+                             "Ustawiono parametr DEBUG",
+                             "Sprawdzamy folder instalacji : C:\\dodatki",
+                             "Błędny folder instalacji : C:\\dodatki",
+                             "Inicjalizacja.",
+                             "Screen [1366 x 768 ]",
+                             "Centrujemy  [ 163 - 91 ]",
+                         }));
+  EXPECT_FALSE(destination);
+}
+
 TEST_F(WindowTest, WindowAsFirstShownShowsOnlyTheIndicatorAndInDebugTheMemo) {
   for (bool debug : {false, true}) {
     TForm1& form = Start(debug ? std::vector<std::string>{"d"} : std::vector<std::string>{});

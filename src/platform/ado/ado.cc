@@ -198,6 +198,20 @@ void TADOTable::Next() {
 
 bool TADOTable::Eof() const { return !Active() || current_ >= rows_.size(); }
 
+int TADOTable::RecordCount() const {
+  CheckOpen("RecordCount");
+  return static_cast<int>(rows_.size());
+}
+
+void TADOTable::SetRecNo(int rec_no) {
+  CheckOpen("RecNo");
+  if (rec_no < 1 || static_cast<size_t>(rec_no) > rows_.size()) {
+    throw MakeError(ErrorKind::kInvalidArgument, Context(), "no row " + std::to_string(rec_no));
+  }
+  inserting_ = false;
+  current_ = static_cast<size_t>(rec_no - 1);
+}
+
 TField& TADOTable::FieldByName(std::string_view name) {
   CheckOpen("FieldByName");
   for (const std::unique_ptr<TField>& f : fields_) {

@@ -109,6 +109,13 @@ class TADOTable : public TComponent {
   void First();
   void Next();
   bool Eof() const;
+  // The number of rows the table held when First was last called (or the table opened), its own inserts
+  // since included. Throws Error(kInvalidArgument) when the table is closed.
+  int RecordCount() const;
+  // Makes row `rec_no` current, counted in the order a walk meets them (1 is the row First makes current),
+  // without reading the table again. Throws Error(kInvalidArgument) when the table is closed or there is no
+  // such row.
+  void SetRecNo(int rec_no);
 
   // The column of that name (ASCII case ignored). Throws Error(kNotFound) naming the file, table and column
   // when there is none, kInvalidArgument when the table is closed.

@@ -152,7 +152,15 @@ void TForm::UpdateHover() {
 
 void TForm::FlushPendingHover() {
   // A look-up's handlers may switch pictures again and leave a new look-up pending; a bound keeps two handlers
-  // that undo each other from looping for ever.
+  // that undo each other from looping for ever. Each look-up runs through the dispatcher, which calls back here
+  // when it returns: that call leaves the new look-up to the next round of this loop, or the rounds would nest
+  // without bound.
+  static bool flushing = false;
+  if (flushing) return;
+  flushing = true;
+  struct Reset {
+    ~Reset() { flushing = false; }
+  } reset;
   for (int round = 0; round < 16; ++round) {
     bool any = false;
     for (TForm* form : std::vector<TForm*>(LiveForms())) {

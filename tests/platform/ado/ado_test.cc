@@ -292,6 +292,26 @@ TEST_F(AdoTest, ErrorsNameFileTableAndColumn) {
   EXPECT_EQ(ReadBack("C:\\s.mdb").size(), 1u);  // refused rows left nothing behind
 }
 
+TEST_F(AdoTest, RecNoMakesARowCurrent) {
+  CreateSample("C:\\s.mdb");
+  TADOTable t(nullptr, "t");
+  EXPECT_EQ(ErrorOf([&] { t.SetRecNo(1); }), "t: RecNo on a closed table");
+  OpenTable(t, Conn("C:\\s.mdb"));
+  EXPECT_EQ(t.RecordCount(), 0);
+  for (int i = 1; i <= 3; ++i) InsertRow(t, Variant::Long(i), Variant::Text("r"), Variant());
+  t.First();
+  ASSERT_EQ(t.RecordCount(), 3);
+  t.SetRecNo(3);
+  EXPECT_EQ(t.FieldByName("ID").Value(), Variant::Long(3));
+  t.SetRecNo(2);
+  EXPECT_EQ(t.FieldByName("ID").Value(), Variant::Long(2));
+  t.Next();
+  EXPECT_EQ(t.FieldByName("ID").Value(), Variant::Long(3));
+  for (int bad : {0, 4, -1}) {
+    EXPECT_EQ(ErrorOf([&] { t.SetRecNo(bad); }), "C:\\s.mdb: table T: no row " + std::to_string(bad));
+  }
+}
+
 TEST_F(AdoTest, PathWithSemicolonAndQuotesNamesItsFile) {
   fs::create_directory(root_ / "a;b'c\"d");
   fs::create_directory(root_ / "a");  // what an unquoted path would cut the name down to

@@ -1,8 +1,11 @@
 #include "platform/sys/windows.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <signal.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -24,7 +27,18 @@ class Child {
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);
-    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, args.data(), environ) != 0) pid_ = -1;
+    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, args.data(), environ) != 0) {
+      pid_ = -1;
+      return;
+    }
+    // posix_spawn returns once the child has begun its exec, but the kernel publishes the new command line a
+    // moment later; a snapshot taken in between would name the child by its file alone.
+    const std::string cmdline = "/proc/" + std::to_string(pid_) + "/cmdline";
+    for (int i = 0; i < 2000; ++i) {
+      std::ifstream in(cmdline, std::ios::binary);
+      if (in.peek() != std::ifstream::traits_type::eof()) break;
+      usleep(1000);
+    }
   }
   ~Child() { Stop(); }
   Child(const Child&) = delete;

@@ -105,6 +105,25 @@ TEST_F(PointerTest, AHandlerThatSwapsPicturesIsNotFollowedByAStaleEnter) {
   EXPECT_EQ(form_.HoveredImage(), &other_);
 }
 
+// Two handlers that undo each other under a resting pointer: the pending look-ups stop after a bounded number
+// of rounds instead of nesting until the stack runs out.
+TEST_F(PointerTest, HandlersThatUndoEachOtherStopAfterBoundedRounds) {
+  normal_.OnMouseEnter = [this](TObject*) {
+    events_.push_back("enter Normal");
+    normal_.Hide();  // Hover, below it, is then under the pointer
+  };
+  hover_.OnMouseEnter = [this](TObject*) {
+    events_.push_back("enter Hover");
+    normal_.Show();
+  };
+  hover_.Show();
+  form_.PointerMove(20, 15);
+  EXPECT_GT(events_.size(), 2u);
+  EXPECT_LT(events_.size(), 100u);
+  form_.PointerMove(120, 15);  // the next event is handled as usual
+  EXPECT_EQ(form_.HoveredImage(), &other_);
+}
+
 TEST_F(PointerTest, ClicksGoToThePictureUnderThePointerAndPassThroughDisabledOnes) {
   form_.PointerClick(55, 15);  // through the disabled lid onto the button
   form_.PointerClick(5, 90);   // the disabled cover takes no click

@@ -1,0 +1,73 @@
+#include "addon_db/merge_key.h"
+
+#include <functional>
+#include <string_view>
+
+namespace quillark {
+
+namespace {
+
+std::optional<double> AsNumber(const Variant& v) {
+  switch (v.kind()) {
+    case jet::ValueKind::kLong: return v.long_value();
+    case jet::ValueKind::kInteger: return v.integer();
+    case jet::ValueKind::kByte: return v.byte();
+    case jet::ValueKind::kDouble: return v.double_value();
+    case jet::ValueKind::kSingle: return v.single();
+    case jet::ValueKind::kCurrency: return static_cast<double>(v.currency().scaled) / 10000.0;
+    default: return std::nullopt;
+  }
+}
+
+// -0.0 equals 0.0 but differs in its bits.
+size_t HashDouble(double d) { return std::hash<double>{}(d == 0 ? 0.0 : d); }
+
+size_t HashBytes(const void* data, size_t size) {
+  return std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(data), size));
+}
+
+}  // namespace
+
+bool KeyEquals(const Variant& a, const Variant& b) {
+  if (a.is_null() || b.is_null()) return a.is_null() && b.is_null();
+  if (a.kind() == jet::ValueKind::kLong && b.kind() == jet::ValueKind::kLong) return a.long_value() == b.long_value();
+  if (a.kind() == jet::ValueKind::kText && b.kind() == jet::ValueKind::kText) return a.text() == b.text();
+  std::optional<double> x = AsNumber(a), y = AsNumber(b);
+  if (x && y) return *x == *y;
+  return a == b;
+}
+
+std::optional<size_t> KeyHash(const Variant& key) {
+  if (!KeyEquals(key, key)) return std::nullopt;
+  // Every number hashes by its value as a double, whatever its kind, since KeyEquals compares them so; the
+  // other kinds equal only themselves, so their kind goes into the hash.
+  if (std::optional<double> d = AsNumber(key)) return HashDouble(*d);
+  const size_t kind = static_cast<size_t>(key.kind()) * 0x9e3779b97f4a7c15ull;
+  switch (key.kind()) {
+    case jet::ValueKind::kNull: return kind;
+    case jet::ValueKind::kBoolean: return kind ^ (key.boolean() ? 1 : 0);
+    case jet::ValueKind::kDateTime: return kind ^ HashDouble(key.date_time().days);
+    case jet::ValueKind::kGuid: return kind ^ HashBytes(key.guid().bytes.data(), key.guid().bytes.size());
+    case jet::ValueKind::kText: return kind ^ HashBytes(key.text().data(), key.text().size());
+    case jet::ValueKind::kBytes: return kind ^ HashBytes(key.bytes().data(), key.bytes().size());
+    default: return kind;  // a number, handled above
+  }
+}
+
+void KeyIndex::Add(const Variant& key, size_t position) {
+  std::optional<size_t> hash = KeyHash(key);
+  if (!hash || Find(key)) return;
+  entries_.emplace(*hash, Entry{key, position});
+}
+
+std::optional<size_t> KeyIndex::Find(const Variant& key) const {
+  std::optional<size_t> hash = KeyHash(key);
+  if (!hash) return std::nullopt;
+  auto [begin, end] = entries_.equal_range(*hash);
+  for (auto it = begin; it != end; ++it) {
+    if (KeyEquals(it->second.key, key)) return it->second.position;
+  }
+  return std::nullopt;
+}
+
+}  // namespace quillark
