@@ -22,6 +22,7 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/fake_backend.h"
 #include "tests/platform/zip/zip_builder.h"
+#include "tests/window/module_values.h"
 #include "window/main.h"
 
 namespace quillark {
@@ -86,15 +87,7 @@ class StartupTest : public ::testing::Test {
   void Restart() {
     Application->DestroyForms();
     std::filesystem::remove_all(Host("inst/tmp"));
-    // Module values start zeroed in a run of the program; the tests share one process.
-    Form1 = nullptr;
-    pack = destination = false;
-    sourceZip.clear();
-    filePackageZip.clear();
-    fileModelsZip.clear();
-    fileMaterialsZip.clear();
-    packageName.clear();
-    log_level = 0;
+    ResetModuleValues();
     Application->Initialize();
     Application->CreateForm(Form1);
     form().infoBox.Lines().Clear();

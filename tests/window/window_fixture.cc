@@ -1,5 +1,7 @@
 #include "window_fixture.h"
 
+#include "module_values.h"
+
 #include <stdlib.h>
 
 #include <fstream>
@@ -24,15 +26,7 @@ void WindowTest::SetUp() {
 
   backend_.SetScreenSize(1366, 768);
   SetBackend(&backend_);
-  // Module values start zeroed in a run of the program; tests share one process.
-  Form1 = nullptr;
-  pack = destination = false;
-  sourceZip.clear();
-  filePackageZip.clear();
-  fileModelsZip.clear();
-  fileMaterialsZip.clear();
-  packageName.clear();
-  log_level = 0;
+  ResetModuleValues();
   Application->Initialize();
   Application->SetTitle("Instalator pakietów CAD");
 }
