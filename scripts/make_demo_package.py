@@ -121,10 +121,15 @@ def make_database(jettool, path, primary_key, producers, dodatki):
                            stdout=subprocess.DEVNULL)
 
 
+# Named by file, so that convert needs no font configuration of its own (scripts/setup.sh installs DejaVu).
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+
+
 def image(path, size, color, text=None, pointsize=44):
     cmd = ["convert", "-size", size, "xc:" + color]
     if text:
-        cmd += ["-fill", "white", "-gravity", "center", "-pointsize", str(pointsize), "-annotate", "+0+0", text]
+        cmd += ["-font", FONT, "-fill", "white", "-gravity", "center", "-pointsize", str(pointsize),
+                "-annotate", "+0+0", text]
     cmd += ["-quality", "90", path]
     subprocess.run(cmd, check=True)
 
