@@ -63,6 +63,14 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view s) {
   return out;
 }
 
+std::u16string Utf8ToUtf16Lossy(std::string_view s) {
+  if (std::optional<std::u16string> wide = Utf8ToUtf16(s)) return *wide;
+  std::u16string out;
+  out.reserve(s.size());
+  for (unsigned char c : s) out.push_back(c < 0x80 ? static_cast<char16_t>(c) : u'\uFFFD');
+  return out;
+}
+
 std::string Utf16ToUtf8(std::u16string_view s) {
   std::string out;
   out.reserve(s.size());

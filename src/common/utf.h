@@ -15,6 +15,10 @@ bool IsValidUtf8(std::string_view s);
 // UTF-8 to UTF-16. Returns nullopt when `s` is not well-formed UTF-8.
 std::optional<std::u16string> Utf8ToUtf16(std::string_view s);
 
+// UTF-8 to UTF-16 that never fails: when `s` is not well-formed UTF-8 (a host file name need not be), each of
+// its bytes above 0x7F becomes one U+FFFD, so the text keeps a code unit per byte there.
+std::u16string Utf8ToUtf16Lossy(std::string_view s);
+
 // UTF-16 to UTF-8. An unpaired surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view s);
 

@@ -18,15 +18,6 @@ constexpr std::string_view kExemptApp = "lumencad.exe";
 
 char16_t FoldAsciiLetter(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
-// Text as UTF-16 code units; bytes that are no UTF-8 count one unit each (U+FFFD), so a damaged name still
-// gets a position.
-std::u16string ToCodeUnits(const std::string& s) {
-  if (std::optional<std::u16string> wide = Utf8ToUtf16(s)) return *wide;
-  std::u16string out;
-  for (unsigned char c : s) out += c < 0x80 ? static_cast<char16_t>(c) : u'\uFFFD';
-  return out;
-}
-
 int32_t XPos16(std::u16string_view sub, std::u16string_view str) {
   if (sub.empty() || str.size() < sub.size()) return 0;
   for (size_t i = 0; i + sub.size() <= str.size(); ++i) {
@@ -55,7 +46,8 @@ class SnapshotHandle {
 }  // namespace
 
 int32_t XPos(const std::string& cSubStr, const std::string& cString) {
-  return XPos16(ToCodeUnits(cSubStr), ToCodeUnits(cString));
+  // A damaged name still gets a position: bytes that are no UTF-8 count one code unit each.
+  return XPos16(Utf8ToUtf16Lossy(cSubStr), Utf8ToUtf16Lossy(cString));
 }
 
 bool CheckRunApp() {

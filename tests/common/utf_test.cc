@@ -29,5 +29,11 @@ TEST(Utf, RefusesMalformedSequences) {
   EXPECT_TRUE(IsValidUtf8(""));
 }
 
+TEST(Utf, LossyFormKeepsOneCodeUnitPerDamagedByte) {
+  EXPECT_EQ(Utf8ToUtf16Lossy("Zażółć"), u"Zażółć");
+  EXPECT_EQ(Utf8ToUtf16Lossy("My\xC3" "CAD.exe"), u"My\uFFFDCAD.exe");  // a cut sequence
+  EXPECT_EQ(Utf8ToUtf16Lossy("\xC5\x82\xFF"), u"\uFFFD\uFFFD\uFFFD");  // whole text taken bytewise
+}
+
 }  // namespace
 }  // namespace quillark

@@ -123,14 +123,6 @@ std::optional<std::string> ProcessName(DWORD pid) {
   return std::nullopt;  // the process has ended meanwhile
 }
 
-// Host file names need not be UTF-8: such bytes show as U+FFFD rather than losing the whole name.
-std::u16string ToUtf16Lossy(const std::string& s) {
-  if (std::optional<std::u16string> wide = Utf8ToUtf16(s)) return *wide;
-  std::u16string out;
-  for (unsigned char c : s) out += c < 0x80 ? static_cast<char16_t>(c) : u'\uFFFD';
-  return out;
-}
-
 struct ProcessInfo {
   DWORD pid = 0;
   DWORD parent = 0;
@@ -210,7 +202,7 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD) {
       if (!name) return;
       ProcessInfo info;
       info.pid = pid;
-      info.name = ToUtf16Lossy(*name);
+      info.name = Utf8ToUtf16Lossy(*name);  // host file names need not be UTF-8
       ReadStat(pid, &info);
       snapshot->processes.push_back(std::move(info));
     });
