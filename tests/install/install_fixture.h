@@ -5,10 +5,7 @@
 #define QUILLARK_TESTS_INSTALL_INSTALL_FIXTURE_H_
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,9 +21,8 @@
 #include "platform/sys/win_path.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/fake_backend.h"
+#include "tests/platform/sys/child_process.h"
 #include "window/main.h"
-
-extern char** environ;
 
 namespace quillark {
 
@@ -44,40 +40,7 @@ inline constexpr uint8_t kTinyJpeg[] = {
     0x00, 0x00, 0xff, 0xda, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3f, 0x00, 0x60, 0x3f, 0xff, 0xd9,
 };
 
-// A process of ours, ended (by its id) and reaped when the object goes.
-class ChildProcess {
- public:
-  explicit ChildProcess(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    // posix_spawn returns once the program is executing, so the process is in /proc under its new name.
-    if (posix_spawn(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) pid_ = -1;
-  }
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-  ~ChildProcess() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  pid_t pid() const { return pid_; }
-
-  // Waits until descriptor `fd` of the process is open on `host_path`; false when it never is (the process
-  // failed). The descriptor may be open on something else first, inherited from our own parent.
-  bool WaitForDescriptor(int fd, const std::string& host_path) const {
-    const std::string link = "/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(fd);
-    for (int i = 0; i < 500; ++i) {
-      std::error_code ec;
-      if (std::filesystem::equivalent(link, host_path, ec)) return true;
-      usleep(10000);
-    }
-    return false;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
+using testing::ChildProcess;
 
 class InstallTest : public ::testing::Test {
  protected:

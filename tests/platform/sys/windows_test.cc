@@ -2,67 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <signal.h>
-#include <spawn.h>
 #include <unistd.h>
-#include <sys/wait.h>
 
-#include <chrono>
+#include <fstream>
 #include <map>
-#include <thread>
 
+#include "child_process.h"
 #include "common/utf.h"
 #include "sys_fixture.h"
-
-extern char** environ;
 
 namespace quillark {
 namespace {
 
-// A child process, killed and reaped when the object goes.
-class Child {
- public:
-  Child(const std::string& program, std::vector<std::string> argv) {
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, args.data(), environ) != 0) {
-      pid_ = -1;
-      return;
-    }
-    // posix_spawn returns once the child has begun its exec, but the kernel publishes the new command line a
-    // moment later; a snapshot taken in between would name the child by its file alone.
-    const std::string cmdline = "/proc/" + std::to_string(pid_) + "/cmdline";
-    for (int i = 0; i < 2000; ++i) {
-      std::ifstream in(cmdline, std::ios::binary);
-      if (in.peek() != std::ifstream::traits_type::eof()) break;
-      usleep(1000);
-    }
-  }
-  ~Child() { Stop(); }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  pid_t pid() const { return pid_; }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
-bool HoldsOpen(pid_t pid, const std::string& host) {
-  std::error_code ec;
-  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-    if (std::filesystem::equivalent(fd.path(), host, ec)) return true;
-  }
-  return false;
-}
+using Child = testing::ChildProcess;
 
 // The snapshot's names by process id.
 std::map<DWORD, std::string> SnapshotNames() {
@@ -98,10 +50,7 @@ TEST_F(WindowsTest, MoveFileFailsWhileAnotherProcessHoldsTheFile) {
   const std::string host = MakeFile("c/dodatki.mdb", "db");
   Child holder("/bin/sh", {"sh", "-c", "exec 3<\"$1\"; exec sleep 30", "sh", host});
   ASSERT_GT(holder.pid(), 0);
-  for (int i = 0; i < 500 && !HoldsOpen(holder.pid(), host); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(HoldsOpen(holder.pid(), host));
+  ASSERT_TRUE(holder.WaitForDescriptor(3, host));
 
   EXPECT_EQ(MoveFileW("C:\\dodatki.mdb", "C:\\dodatki.mdb.old"), 0);
   EXPECT_TRUE(std::filesystem::exists(host));
