@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "common/coding.h"
 #include "common/error.h"
@@ -48,6 +49,19 @@ struct DamageCase {
   std::function<void(const std::string& path)> damage;
   const char* message;  // expected part of the error text, after the file name
 };
+
+// Damages a copy of the case's fixture in `dir`, reads it whole and returns the error it raised (nullopt when
+// none). `path` receives the copy's path.
+std::optional<Error> ErrorOfDamagedCopy(const DamageCase& c, TempDir& dir, std::string& path) {
+  path = dir.CopyFixture(c.fixture);
+  c.damage(path);
+  try {
+    ReadEverything(path);
+  } catch (const Error& e) {
+    return e;
+  }
+  return std::nullopt;
+}
 
 TEST(DamagedFile, GivesACorruptErrorNamingFileAndPlace) {
   const DamageCase cases[] = {
@@ -114,17 +128,16 @@ TEST(DamagedFile, GivesACorruptErrorNamingFileAndPlace) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    const std::string path = dir.CopyFixture(c.fixture);
-    c.damage(path);
-    try {
-      ReadEverything(path);
+    std::string path;
+    const std::optional<Error> e = ErrorOfDamagedCopy(c, dir, path);
+    if (!e) {
       ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(e.kind(), ErrorKind::kCorrupt) << e.what();
-      const std::string message = e.what();
-      EXPECT_EQ(message.rfind(path, 0), 0u) << message;
-      EXPECT_NE(message.find(c.message), std::string::npos) << message;
+      continue;
     }
+    EXPECT_EQ(e->kind(), ErrorKind::kCorrupt) << e->what();
+    const std::string message = e->what();
+    EXPECT_EQ(message.rfind(path, 0), 0u) << message;
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
   }
 }
 
@@ -146,18 +159,17 @@ TEST(DamagedFile, RefusesOtherFormatsClearly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    const std::string path = dir.CopyFixture(c.fixture);
-    c.damage(path);
-    try {
-      ReadEverything(path);
+    std::string path;
+    const std::optional<Error> e = ErrorOfDamagedCopy(c, dir, path);
+    if (!e) {
       ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-      EXPECT_EQ(e.kind(), ErrorKind::kUnsupported) << e.what();
-      EXPECT_EQ(std::string(e.what()), path + ": " + c.message +
-                                           (std::string(c.message).find("encrypted") != std::string::npos
-                                                ? "; encrypted files are not read"
-                                                : "; only Jet 4 is read"));
+      continue;
     }
+    EXPECT_EQ(e->kind(), ErrorKind::kUnsupported) << e->what();
+    EXPECT_EQ(std::string(e->what()), path + ": " + c.message +
+                                          (std::string(c.message).find("encrypted") != std::string::npos
+                                               ? "; encrypted files are not read"
+                                               : "; only Jet 4 is read"));
   }
 }
 
