@@ -14,15 +14,9 @@ namespace quillark {
 namespace fs = std::filesystem;
 
 void WindowTest::SetUp() {
-  std::string pattern = (fs::temp_directory_path() / "quillark-window-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  root_ = pattern;
+  sandbox_.emplace("window", std::vector<test_support::DriveSandbox::DriveFolder>{{'C', ""}}, "work");
+  root_ = sandbox_->root();
   work_ = root_ / "work";
-  fs::create_directory(work_);
-  old_cwd_ = fs::current_path();
-  fs::current_path(work_);
-  setenv("QUILLARK_DRIVES", ("C=" + root_.string()).c_str(), 1);
-  ReloadDriveTable();
 
   backend_.SetScreenSize(1366, 768);
   SetBackend(&backend_);
@@ -35,10 +29,7 @@ void WindowTest::TearDown() {
   Application->DestroyForms();
   Form1 = nullptr;
   SetBackend(nullptr);
-  fs::current_path(old_cwd_);
-  fs::remove_all(root_);
-  unsetenv("QUILLARK_DRIVES");
-  ReloadDriveTable();
+  sandbox_.reset();
 }
 
 void WindowTest::SetParams(const std::vector<std::string>& params) {

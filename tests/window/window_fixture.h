@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/vcl/fake_backend.h"
+#include "tests/common/drive_sandbox.h"
 #include "window/main.h"
 
 namespace quillark {
@@ -29,12 +31,10 @@ class WindowTest : public ::testing::Test {
   std::filesystem::path Host(const std::string& relative) const { return root_ / relative; }
   void Touch(const std::filesystem::path& file) const;
 
+  std::optional<test_support::DriveSandbox> sandbox_;
   std::filesystem::path root_;  // drive C:
   std::filesystem::path work_;  // the current directory, C:\work
   FakeBackend backend_;
-
- private:
-  std::filesystem::path old_cwd_;
 };
 
 }  // namespace quillark

@@ -9,9 +9,9 @@
 namespace quillark {
 namespace {
 
-using testing::MakePattern;
-using testing::PixelAt;
-using testing::RasterPicture;
+using test_support::MakePattern;
+using test_support::PixelAt;
+using test_support::RasterPicture;
 
 Raster Draw(const Raster& src, int w, int h) {
   TBitmap bitmap;

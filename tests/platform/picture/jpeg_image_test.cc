@@ -15,9 +15,9 @@
 namespace quillark {
 namespace {
 
-using testing::EncodeJpeg;
-using testing::MakePattern;
-using testing::PixelAt;
+using test_support::EncodeJpeg;
+using test_support::MakePattern;
+using test_support::PixelAt;
 
 // Four flat quadrants: red, green, blue, grey.
 Raster Quadrants(int w, int h) {

@@ -16,8 +16,8 @@
 namespace quillark {
 namespace {
 
-using testing::MakePattern;
-using testing::PixelAt;
+using test_support::MakePattern;
+using test_support::PixelAt;
 
 void PutBE32(std::vector<uint8_t>& out, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));

@@ -12,7 +12,7 @@
 namespace quillark {
 namespace {
 
-using testing::PixelAt;
+using test_support::PixelAt;
 
 struct Expected {
   const char* name;

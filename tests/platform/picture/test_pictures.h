@@ -11,7 +11,7 @@
 #include "platform/picture/graphic.h"
 #include "platform/picture/jpeg_image.h"
 
-namespace quillark::testing {
+namespace quillark::test_support {
 
 // A picture over a raster the test fills, to draw known pixels with StretchDraw.
 class RasterPicture : public TGraphic {
@@ -56,6 +56,6 @@ inline std::vector<uint8_t> EncodeJpeg(const Raster& r) {
   return jpg.jpeg_data();
 }
 
-}  // namespace quillark::testing
+}  // namespace quillark::test_support
 
 #endif  // QUILLARK_TESTS_PLATFORM_PICTURE_TEST_PICTURES_H_

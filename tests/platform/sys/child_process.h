@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace quillark::testing {
+namespace quillark::test_support {
 
 class ChildProcess {
  public:
@@ -69,6 +69,6 @@ class ChildProcess {
   pid_t pid_ = -1;
 };
 
-}  // namespace quillark::testing
+}  // namespace quillark::test_support
 
 #endif  // QUILLARK_TESTS_PLATFORM_SYS_CHILD_PROCESS_H_

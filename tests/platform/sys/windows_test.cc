@@ -14,7 +14,7 @@
 namespace quillark {
 namespace {
 
-using Child = testing::ChildProcess;
+using Child = test_support::ChildProcess;
 
 // The snapshot's names by process id.
 std::map<DWORD, std::string> SnapshotNames() {
