@@ -21,6 +21,7 @@
 #include "platform/sys/win_path.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/fake_backend.h"
+#include "tests/common/drive_sandbox.h"
 #include "tests/platform/sys/child_process.h"
 #include "window/main.h"
 
@@ -45,16 +46,9 @@ using test_support::ChildProcess;
 class InstallTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_cwd_ = std::filesystem::current_path();
-    if (const char* v = std::getenv("QUILLARK_DRIVES")) old_drives_ = v;
-    std::string templ = (std::filesystem::temp_directory_path() / "quillark-install-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    root_ = std::filesystem::canonical(templ);
-    MakeDir("c");
-    MakeDir("d");
-    setenv("QUILLARK_DRIVES", ("C=" + Host("c") + ";D=" + Host("d")).c_str(), 1);
-    ReloadDriveTable();
-    std::filesystem::current_path(root_ / "c");
+    sandbox_.emplace("install", std::vector<test_support::DriveSandbox::DriveFolder>{{'C', "c"}, {'D', "d"}},
+                     "c");
+    root_ = sandbox_->root();
     SetBackend(&backend_);
     char program[] = "quillark";
     char* argv[] = {program};
@@ -75,18 +69,7 @@ class InstallTest : public ::testing::Test {
     Application->DestroyForms();
     Form1 = nullptr;
     SetBackend(nullptr);
-    std::filesystem::current_path(old_cwd_);
-    if (old_drives_) {
-      setenv("QUILLARK_DRIVES", old_drives_->c_str(), 1);
-    } else {
-      unsetenv("QUILLARK_DRIVES");
-    }
-    try {
-      ReloadDriveTable();
-    } catch (...) {
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    sandbox_.reset();
   }
 
   TForm1& form() { return *Form1; }
@@ -113,9 +96,8 @@ class InstallTest : public ::testing::Test {
   const std::string& Label() { return form().InfoLabel.Caption(); }
 
   FakeBackend backend_;
-  std::filesystem::path root_;
-  std::filesystem::path old_cwd_;
-  std::optional<std::string> old_drives_;
+  std::optional<test_support::DriveSandbox> sandbox_;
+  std::filesystem::path root_;  // holds drive folders c/ (C:) and d/ (D:)
 };
 
 }  // namespace quillark

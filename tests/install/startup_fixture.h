@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/sys/win_path.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/fake_backend.h"
+#include "tests/common/drive_sandbox.h"
 #include "tests/platform/zip/zip_builder.h"
 #include "tests/window/module_values.h"
 #include "window/main.h"
@@ -65,14 +67,8 @@ inline std::string JpegBytes(int width, int height) {
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_cwd_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillark-startup-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = std::filesystem::canonical(pattern);
-    std::filesystem::create_directories(root_ / "inst");
-    std::filesystem::current_path(root_ / "inst");
-    setenv("QUILLARK_DRIVES", ("C=" + root_.string()).c_str(), 1);
-    ReloadDriveTable();
+    sandbox_.emplace("startup", std::vector<test_support::DriveSandbox::DriveFolder>{{'C', ""}}, "inst");
+    root_ = sandbox_->root();
     SetBackend(&backend_);
 
     char program[] = "quillark.exe";
@@ -103,11 +99,7 @@ class StartupTest : public ::testing::Test {
     Application->SetExeNameForTesting("");
     Form1 = nullptr;
     SetBackend(nullptr);
-    std::filesystem::current_path(old_cwd_);
-    unsetenv("QUILLARK_DRIVES");
-    ReloadDriveTable();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    sandbox_.reset();
   }
 
   TForm1& form() { return *Form1; }
@@ -135,8 +127,8 @@ class StartupTest : public ::testing::Test {
 
   static constexpr const char* kExe = "C:\\app\\setup.exe";
   GaugeRecordingBackend backend_;
-  std::filesystem::path root_;
-  std::filesystem::path old_cwd_;
+  std::optional<test_support::DriveSandbox> sandbox_;
+  std::filesystem::path root_;  // drive C:
 };
 
 // `text` right-aligned with blanks to the trailer's 20 bytes.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/sys/win_path.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/fake_backend.h"
+#include "tests/common/drive_sandbox.h"
 #include "window/main.h"
 
 namespace quillark {
@@ -33,10 +35,8 @@ std::vector<uint8_t> FlatJpeg(int w, int h) {
 class CoverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (std::filesystem::temp_directory_path() / "cover_test.XXXXXX").string();
-    root_ = mkdtemp(templ.data());
-    setenv("QUILLARK_DRIVES", ("C=" + root_).c_str(), 1);
-    ReloadDriveTable();
+    sandbox_.emplace("cover", std::vector<test_support::DriveSandbox::DriveFolder>{{'C', ""}}, "");
+    root_ = sandbox_->root().string();
     SetBackend(&fake_);
     form_ = std::make_unique<TForm1>();
     Form1 = form_.get();
@@ -48,9 +48,7 @@ class CoverTest : public ::testing::Test {
     form_.reset();
     Form1 = nullptr;
     SetBackend(nullptr);
-    unsetenv("QUILLARK_DRIVES");
-    ReloadDriveTable();
-    std::filesystem::remove_all(root_);
+    sandbox_.reset();
   }
 
   // Writes the bytes as C:\<name> and returns that Windows path.
@@ -73,7 +71,8 @@ class CoverTest : public ::testing::Test {
     return *jpg;
   }
 
-  std::string root_;
+  std::optional<test_support::DriveSandbox> sandbox_;
+  std::string root_;  // drive C:
   FakeBackend fake_;
   std::unique_ptr<TForm1> form_;
 };

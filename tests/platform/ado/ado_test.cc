@@ -9,6 +9,7 @@
 
 #include "platform/ado/connection_string.h"
 #include "platform/sys/win_path.h"
+#include "tests/common/drive_sandbox.h"
 
 namespace quillark {
 namespace {
@@ -19,17 +20,12 @@ namespace fs = std::filesystem;
 class AdoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "quillark-ado-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    setenv("QUILLARK_DRIVES", ("C=" + root_.string()).c_str(), 1);
-    ReloadDriveTable();
+    sandbox_.emplace("ado", std::vector<test_support::DriveSandbox::DriveFolder>{{'C', ""}}, "");
+    root_ = sandbox_->root();
   }
   void TearDown() override {
     SetTableAppendHookForTesting({});
-    fs::remove_all(root_);
-    unsetenv("QUILLARK_DRIVES");
-    ReloadDriveTable();
+    sandbox_.reset();
   }
 
   static std::string Conn(const std::string& path) {
@@ -118,7 +114,8 @@ class AdoTest : public ::testing::Test {
     return "no error";
   }
 
-  fs::path root_;
+  std::optional<test_support::DriveSandbox> sandbox_;
+  fs::path root_;  // drive C:
 };
 
 TEST_F(AdoTest, CatalogueWritesTablesTheEngineReads) {

@@ -1,5 +1,5 @@
-// A scratch tree for the sys tests: a temporary folder with drive folders c/ and d/ mapped by QUILLARK_DRIVES,
-// the current directory moved into it, and everything put back afterwards.
+// A scratch tree for the sys tests: a drive sandbox with drive folders c/ and d/ and the current directory in
+// c/, and WINEPREFIX put back afterwards too.
 #ifndef QUILLARK_TESTS_PLATFORM_SYS_SYS_FIXTURE_H_
 #define QUILLARK_TESTS_PLATFORM_SYS_SYS_FIXTURE_H_
 
@@ -14,43 +14,27 @@
 #include <string>
 
 #include "platform/sys/win_path.h"
+#include "tests/common/drive_sandbox.h"
 
 namespace quillark {
 
 class SysTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_cwd_ = std::filesystem::current_path();
-    if (const char* v = std::getenv("QUILLARK_DRIVES")) old_drives_ = v;
     if (const char* v = std::getenv("WINEPREFIX")) old_wineprefix_ = v;
-    std::string templ = (std::filesystem::temp_directory_path() / "quillark-sys-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    sandbox_.emplace("sys", std::vector<test_support::DriveSandbox::DriveFolder>{{'C', "c"}, {'D', "d"}}, "c");
     // The resolved form, so that paths compare equal to what getcwd() reports.
-    root_ = std::filesystem::canonical(templ);
-    std::filesystem::create_directories(root_ / "c");
-    std::filesystem::create_directories(root_ / "d");
-    SetDrives("C=" + C() + ";D=" + D());
-    Chdir(C());
+    root_ = sandbox_->root();
   }
 
   void TearDown() override {
-    std::filesystem::current_path(old_cwd_);
-    if (old_drives_) {
-      setenv("QUILLARK_DRIVES", old_drives_->c_str(), 1);
-    } else {
-      unsetenv("QUILLARK_DRIVES");
-    }
+    // Before the sandbox goes, so that the drive table it reloads sees the prefix as it was.
     if (old_wineprefix_) {
       setenv("WINEPREFIX", old_wineprefix_->c_str(), 1);
     } else {
       unsetenv("WINEPREFIX");
     }
-    try {
-      ReloadDriveTable();
-    } catch (...) {
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    sandbox_.reset();
   }
 
   void SetDrives(const std::string& value) {
@@ -77,9 +61,8 @@ class SysTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  std::filesystem::path root_;
-  std::filesystem::path old_cwd_;
-  std::optional<std::string> old_drives_;
+  std::optional<test_support::DriveSandbox> sandbox_;
+  std::filesystem::path root_;  // holds drive folders c/ (C:) and d/ (D:)
   std::optional<std::string> old_wineprefix_;
 };
 

@@ -15,6 +15,7 @@
 #include "common/error.h"
 #include "platform/sys/win_path.h"
 #include "platform/zip/zip_format.h"
+#include "tests/common/drive_sandbox.h"
 #include "tests/platform/zip/zip_builder.h"
 
 namespace quillark {
@@ -43,26 +44,12 @@ std::string Text(size_t size, char seed = 'a') {
 class ZipFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* v = std::getenv("QUILLARK_DRIVES")) old_drives_ = v;
-    std::string templ = (fs::temp_directory_path() / "quillark-zip-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    root_ = fs::canonical(templ);
-    fs::create_directories(root_ / "c" / "tmp");
+    sandbox_.emplace("zip", std::vector<test_support::DriveSandbox::DriveFolder>{{'C', "c"}}, "c/tmp");
+    root_ = sandbox_->root();
     fs::create_directories(root_ / "c" / "dest");
-    setenv("QUILLARK_DRIVES", ("C=" + (root_ / "c").string()).c_str(), 1);
-    ReloadDriveTable();
   }
 
-  void TearDown() override {
-    if (old_drives_) {
-      setenv("QUILLARK_DRIVES", old_drives_->c_str(), 1);
-    } else {
-      unsetenv("QUILLARK_DRIVES");
-    }
-    ReloadDriveTable();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  void TearDown() override { sandbox_.reset(); }
 
   static constexpr const char* kArchive = "C:\\tmp\\packages.zip";
   static constexpr const char* kDest = "C:\\dest\\";
@@ -98,8 +85,8 @@ class ZipFileTest : public ::testing::Test {
     zip.Close();
   }
 
-  fs::path root_;
-  std::optional<std::string> old_drives_;
+  std::optional<test_support::DriveSandbox> sandbox_;
+  fs::path root_;  // holds c/, drive C:
 };
 
 TEST_F(ZipFileTest, ExtractsStoredAndDeflateAcrossBuffers) {
