@@ -15,6 +15,8 @@
 //   bounds Edit1           -> "L T W H": its place on the client area
 //   dialog                 -> the open folder dialog's state (DialogState in fltk_dialog_probe.h)
 //   dialogpoint WHAT       -> "X Y": a screen point on a part of the open folder dialog (DialogPoint)
+//   xerror                 -> "ok": makes a request that the X server refuses (frees a pixmap that is not
+//   there)
 //
 // The channel is served from the toolkit's loop, so also while the folder dialog runs its own.
 #include <unistd.h>
@@ -28,6 +30,10 @@
 #include "platform/fltk/fltk_backend.h"
 #include "tests/e2e/fltk_dialog_probe.h"
 #include "window/main.h"
+// Xlib's macros (None, Bool, Status, ...) would break the headers above.
+// clang-format off
+#include <FL/x.H>
+// clang-format on
 
 namespace quillark {
 
@@ -79,6 +85,10 @@ std::string Answer(const std::string& line) {
   if (command == "sync") return "ok";
   if (command == "start") {
     Form1->Timer1.SetEnabled(true);
+    return "ok";
+  }
+  if (command == "xerror") {
+    XFreePixmap(fl_display, 1);
     return "ok";
   }
   if (command == "dialog") return e2e::DialogState();

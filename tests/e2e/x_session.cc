@@ -114,12 +114,16 @@ bool Near(unsigned long pixel, unsigned long want, int tolerance) {
   return true;
 }
 
-XSession::~XSession() {
+XSession::~XSession() { StopServer(); }
+
+void XSession::StopServer() {
   if (display_ != nullptr) XCloseDisplay(display_);
+  display_ = nullptr;
   if (xvfb_ > 0) {
     kill(xvfb_, SIGTERM);
     waitpid(xvfb_, nullptr, 0);
   }
+  xvfb_ = -1;
 }
 
 std::string XSession::Start() {

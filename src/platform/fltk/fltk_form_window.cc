@@ -11,6 +11,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/fltk/fltk_backend.h"
 #include "platform/vcl/image.h"
 #include "platform/vcl/std_controls.h"
 
@@ -148,9 +149,9 @@ class MemoView : public Fl_Text_Display {
 
 }  // namespace
 
-FormWindow::FormWindow(TForm& form)
-    : Fl_Window(form.Left(), form.Top(), std::max(form.ClientWidth(), 1), std::max(form.ClientHeight(), 1)),
-      form_(form) {
+FormWindow::FormWindow(TForm& form) : Fl_Window(0, 0, 1, 1), form_(form) {
+  const Rect bounds = ServerBounds(form.Left(), form.Top(), form.ClientWidth(), form.ClientHeight());
+  resize(bounds.x, bounds.y, bounds.w, bounds.h);
   resizable(nullptr);  // the components place every control; FLTK must not move them
   box(FL_NO_BOX);
   border(form.BorderStyle() != bsNone);
@@ -178,7 +179,8 @@ FormWindow::~FormWindow() {
 }
 
 void FormWindow::SyncBounds() {
-  resize(form_.Left(), form_.Top(), std::max(form_.ClientWidth(), 1), std::max(form_.ClientHeight(), 1));
+  const Rect bounds = ServerBounds(form_.Left(), form_.Top(), form_.ClientWidth(), form_.ClientHeight());
+  resize(bounds.x, bounds.y, bounds.w, bounds.h);
   pending_ = Client();
   redraw();
   if (form_.TransparentColor() && shown()) Render(Client());
@@ -311,9 +313,17 @@ void FormWindow::hide() {
 
 void FormWindow::draw() {
   if (!pending_.Empty()) {
-    Render(pending_);
+    const Rect region = pending_;
     pending_ = {};
+    // The toolkit draws from its loop, outside every handler: an error here (memory for a picture) is shown
+    // in the application's message box once the loop has control again, instead of ending the program.
+    try {
+      Render(region);
+    } catch (const std::exception& e) {
+      FltkBackend::ReportLater(e.what());
+    }
   }
+  if (offscreen_ == 0) return;
   if (damage() & ~FL_DAMAGE_CHILD) {
     fl_copy_offscreen(0, 0, w(), h(), offscreen_, 0, 0);
     for (int i = 0; i < children(); ++i) draw_child(*child(i));
