@@ -193,10 +193,12 @@ TEST_F(CoverE2eTest, LostDisplayEndsTheProgramWithAMessage) {
   program_ = -1;
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 1);
-  // Its window and forms still alive, the program ends cleanly: a sanitizer build would report here.
+  // Its window and forms still alive, the program ends cleanly: a sanitizer build reports a read of freed
+  // memory or undefined behaviour here.
   const std::string err = e2e::ReadFile(ErrPath());
   EXPECT_NE(err.find("quillark: lost the connection to the X display"), std::string::npos) << err;
-  EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
+  EXPECT_EQ(err.find("ERROR: AddressSanitizer"), std::string::npos) << err;
+  EXPECT_EQ(err.find("runtime error:"), std::string::npos) << err;
 }
 
 }  // namespace
