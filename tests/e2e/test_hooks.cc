@@ -18,8 +18,7 @@
 //   dialogentries          -> the lines of its list (DialogEntries)
 //   dialogtexts            -> its own words, on view or hidden (DialogTexts)
 //   dialogpoint WHAT       -> "X Y": a screen point on a part of the open folder dialog (DialogPoint)
-//   xerror                 -> "ok": makes a request that the X server refuses (frees a pixmap that is not
-//   there)
+//   xerror                 -> "ok": a request that the X server refuses (freeing a pixmap that is not there)
 //
 // The channel is served from the toolkit's loop, so also while the folder dialog runs its own.
 #include <unistd.h>
