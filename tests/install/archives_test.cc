@@ -159,6 +159,39 @@ TEST_F(ArchivesTest, PackageFolderIsATopFolderHoldingDodatkiMdbNamedWithBackslas
   }
 }
 
+TEST_F(ArchivesTest, APackageFolderIsFoundExactlyWhenItsModelsCanBeUnpacked) {
+  // One rule for folder names: the search offers no package folder that the extraction then refuses.
+  struct Case {
+    std::string folder;
+    bool safe;
+  };
+  const Case cases[] = {
+      {"Meble", true},
+      {"x.", true},
+      {" x ", true},
+      {".hidden", true},
+      {".", false},
+      {"..", false},
+      {"...", false},
+      {". .", false},
+      {" ", false},
+      {"a\x01"
+       "b",
+       false},
+      {"a\x7F", false},
+      {"a:b", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("folder \"" + c.folder + "\"");
+    form().infoBox.Lines().Clear();
+    std::filesystem::remove_all(Host("out"));
+    Write("in/models.zip", ZipOf({c.folder + ".txt", c.folder + "\\dodatki.mdb", c.folder + "\\m.jpg"}));
+    const std::vector<std::string> found = form().GetSubFoldersListFromZip("C:\\in\\models.zip");
+    EXPECT_EQ(found, c.safe ? std::vector<std::string>{c.folder} : std::vector<std::string>{});
+    EXPECT_EQ(form().ExtractFilesFromZip("C:\\in\\models.zip", "C:\\out\\"), c.safe);
+  }
+}
+
 TEST_F(ArchivesTest, FolderListOfADamagedArchiveIsEmptyWithItsMessage) {
   Write("in/bad.zip", "not an archive");
   EXPECT_TRUE(form().GetSubFoldersListFromZip("C:\\in\\bad.zip").empty());
