@@ -28,9 +28,9 @@ class TZipFile {
   TZipFile(const TZipFile&) = delete;
   TZipFile& operator=(const TZipFile&) = delete;
 
-  // Opens the file and returns whether it holds an end record, tolerating up to a few KiB after it (the copy
-  // of the appended package ends with filler bytes). Raises Error(kIo) naming the file when it cannot be
-  // opened.
+  // Opens the file and returns whether it holds an end record, looked for as ZIP readers do within the last
+  // 65,557 bytes (the record with the longest comment), whatever follows it there (the copy of the appended
+  // package ends with filler bytes). Raises Error(kIo) naming the file when it cannot be opened.
   static bool IsValid(const std::string& zip_file_name);
 
   // Opens the archive for reading and reads its central directory; it stays open until Close. A damaged

@@ -140,13 +140,13 @@ DirectoryLocation LocateDirectory(int fd, uint64_t end_pos, const uint8_t* end, 
   return loc;
 }
 
-// Searches the end of the file for the end record. Candidates are tried from the end backwards; the first
-// whose directory fits the file wins, so that the signature bytes turning up inside a comment or in the bytes
-// after the archive do not mislead. When none fits, the last one found near the end is returned with its
-// problem, so that a damaged directory is reported as such. nullopt when there is no candidate at all.
+// Searches the last kEndSearchSize bytes of the file for the end record. Candidates are tried from the end
+// backwards, and one whose comment would run past the end of the file is none; the first whose directory fits
+// the file wins, so that the signature bytes turning up inside a comment or in the bytes after the archive do
+// not mislead. When none fits, the last one found near the end is returned with its problem, so that a
+// damaged directory is reported as such. nullopt when there is no candidate at all.
 std::optional<DirectoryLocation> FindDirectory(int fd, uint64_t file_size, const std::string& context) {
-  const uint64_t tail_size =
-      std::min<uint64_t>(file_size, kEndRecordSize + kMaxCommentLength + kMaxTrailingBytes);
+  const uint64_t tail_size = std::min<uint64_t>(file_size, kEndSearchSize);
   if (tail_size < kEndRecordSize) return std::nullopt;
   const uint64_t tail_pos = file_size - tail_size;
   std::vector<uint8_t> tail(tail_size);
@@ -157,7 +157,7 @@ std::optional<DirectoryLocation> FindDirectory(int fd, uint64_t file_size, const
     const uint8_t* p = tail.data() + i;
     if (DecodeFixed32LE(p) != kEndRecordSignature) continue;
     const uint64_t comment_end = i + kEndRecordSize + DecodeFixed16LE(p + kEndCommentLength);
-    if (comment_end > tail.size() || tail.size() - comment_end > kMaxTrailingBytes) continue;
+    if (comment_end > tail.size()) continue;
     DirectoryLocation loc = LocateDirectory(fd, tail_pos + i, p, context);
     if (!loc.problem_kind) return loc;
     if (!fallback) fallback = std::move(loc);

@@ -13,10 +13,6 @@
 
 namespace quillark::zip {
 
-// Bytes tolerated after the end record and its comment. An archive appended to the installer is copied out
-// together with the few filler bytes that follow it.
-constexpr uint64_t kMaxTrailingBytes = 4096;
-
 struct Entry {
   std::string name;  // as stored, decoded to UTF-8
   uint16_t flags = 0;
@@ -34,8 +30,10 @@ class ZipReader {
   ZipReader(const ZipReader&) = delete;
   ZipReader& operator=(const ZipReader&) = delete;
 
-  // True when the file holds an end record (followed by at most kMaxTrailingBytes). Raises Error(kIo) when
-  // the file cannot be opened or read, or is no regular file.
+  // True when the file holds an end record within its last kEndSearchSize bytes (zip_format.h), as ZIP
+  // readers look for it: whatever follows the record and its comment there is tolerated (an archive appended
+  // to the installer is copied out together with the filler bytes after it). Raises Error(kIo) when the file
+  // cannot be opened or read, or is no regular file.
   static bool HasEndRecord(const std::string& host_path, const std::string& context);
 
   // Opens the archive and reads its central directory; the file stays open until Close. Raises kIo as above,

@@ -133,8 +133,11 @@ TEST_F(ZipFileTest, EndRecordFoundBehindCommentAndTrailingBytes) {
       {"comment holding an end signature", std::string("PK\x05\x06", 4) + "xx", "", true},
       {"a false end record after the archive", "",
        std::string("PK\x05\x06", 4) + std::string(16, '\x7F') + std::string(2, '\0'), true},
-      {"4 KiB after the record", "", std::string(4096, 'x'), true},
-      {"more than 4 KiB after the record", "", std::string(4097, 'x'), false},
+      // The record is looked for within the last 65,557 bytes: a longest comment's worth may follow it.
+      {"64 KiB less one after the record", "", std::string(65535, 'x'), true},
+      {"comment and filler filling the window", std::string(1000, 'c'), std::string(64535, 'x'), true},
+      {"one byte more after the record", "", std::string(65536, 'x'), false},
+      {"comment and filler one byte past the window", std::string(1000, 'c'), std::string(64536, 'x'), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
