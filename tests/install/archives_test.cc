@@ -192,6 +192,27 @@ TEST_F(ArchivesTest, APackageFolderIsFoundExactlyWhenItsModelsCanBeUnpacked) {
   }
 }
 
+TEST_F(ArchivesTest, OverlappingEntriesAreRefusedBeforeAnythingIsWritten) {
+  // A hundred directory entries sharing one local entry of a megabyte of zeros: a small archive that would
+  // write a hundred megabytes.
+  zip::testing::ZipLayout one = BuildZip({{"bomb\\e0.bin", std::string(1 << 20, '\0')}});
+  const std::string central(one.bytes.begin() + one.directory, one.bytes.begin() + one.end);
+  std::string bytes = one.bytes.substr(0, one.directory);
+  for (int i = 0; i < 100; ++i) bytes += central;
+  std::string end = one.bytes.substr(one.end);
+  zip::testing::SetFixed16LE(end, zip::kEndEntriesOnDisk, 100);
+  zip::testing::SetFixed16LE(end, zip::kEndEntries, 100);
+  zip::testing::SetFixed32LE(end, zip::kEndDirectorySize, static_cast<uint32_t>(100 * central.size()));
+  Write("in/bomb.zip", bytes + end);
+
+  EXPECT_FALSE(form().ExtractFilesFromZip("C:\\in\\bomb.zip", "C:\\out\\"));
+  // The archive routine's usual message: the reader's text alone, at level 1.
+  EXPECT_EQ(Lines(), std::vector<std::string>{"C:\\in\\bomb.zip: entry \"bomb\\e0.bin\": data overlap entry "
+                                              "\"bomb\\e0.bin\""});
+  EXPECT_EQ(Label(), Lines().back());
+  EXPECT_FALSE(Exists("out"));
+}
+
 TEST_F(ArchivesTest, FolderListOfADamagedArchiveIsEmptyWithItsMessage) {
   Write("in/bad.zip", "not an archive");
   EXPECT_TRUE(form().GetSubFoldersListFromZip("C:\\in\\bad.zip").empty());
