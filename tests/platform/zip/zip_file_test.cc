@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -238,6 +239,31 @@ TEST_F(ZipFileTest, ReplacesExistingFileWhateverItsCase) {
   ExtractAll();
   EXPECT_EQ(Tree(Dest()),
             (std::map<std::string, std::string>{{"Pkg/Dodatki.MDB", "new"}, {"Pkg/a.txt", "upper"}}));
+}
+
+TEST_F(ZipFileTest, NamesDifferingInCaseAreOneFileWhateverTheCaseOfTheirFolders) {
+  // Each later entry replaces the file an earlier one made, under the spellings first written; a folder met
+  // under another spelling is the same folder.
+  WriteArchive(BuildZip({{"Meble\\tex\\x.jpg", "1"},
+                         {"Meble\\Tex\\A.jpg", "2"},
+                         {"Meble\\tex\\a.jpg", "3"},
+                         {"MEBLE\\TEX\\X.JPG", "4"},
+                         {"meble/tex/sub/b.txt", "5"},
+                         {"Meble\\TEX\\SUB\\B.TXT", "6"},
+                         {"meble\\Tex\\Sub\\", ""},
+                         {"MEBLE\\Tex\\new\\c.txt", "7"}})
+                   .bytes);
+  ExtractAll();
+  EXPECT_EQ(Tree(Dest()), (std::map<std::string, std::string>{{"Meble/tex/x.jpg", "4"},
+                                                              {"Meble/tex/A.jpg", "3"},
+                                                              {"Meble/tex/sub/b.txt", "6"},
+                                                              {"Meble/tex/new/c.txt", "7"}}));
+  std::vector<std::string> folders;
+  for (const auto& item : fs::recursive_directory_iterator(Dest())) {
+    if (item.is_directory()) folders.push_back(fs::relative(item.path(), Dest()).string());
+  }
+  std::sort(folders.begin(), folders.end());
+  EXPECT_EQ(folders, (std::vector<std::string>{"Meble", "Meble/tex", "Meble/tex/new", "Meble/tex/sub"}));
 }
 
 TEST_F(ZipFileTest, DuplicateNamesListedTwiceFirstExtracted) {
