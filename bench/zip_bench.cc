@@ -4,12 +4,13 @@
 //          bytes (pictures, already compressed), half text (model files);
 //   tiny   20,000 entries of 10 to 200 bytes of text in ten folders: the many small files of a package, where
 //          the time goes to finding entries and making files rather than to Deflate.
-// All Deflate. Each tool extracts into a fresh folder from a warm page cache; the best of a few rounds of
-// each is reported, with the ratios. Run it with TMPDIR on a tmpfs (/dev/shm) to time the extraction, not a
-// disk.
+// All Deflate. Each tool extracts into a fresh folder from a warm page cache; the best wall and processor
+// times of a few rounds of each are reported, with the ratios. Run it with TMPDIR on a tmpfs (/dev/shm) to
+// time the extraction, not a disk.
 //
 //   zip_bench [rounds]     (default 3)
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -64,21 +65,46 @@ std::vector<quillark::zip::testing::ZipEntrySpec> MakeEntries(const ArchiveCase&
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// Processor time (user and system) of this process or of its finished children, in seconds.
+double CpuSeconds(int who) {
+  struct rusage u;
+  getrusage(who, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The best wall time and the best processor time of a tool over the rounds. The processor time says less
+// about what a user waits for, but is less moved by other work on a busy machine.
+struct Best {
+  double wall = 1e300;
+  double cpu = 1e300;
+  void Add(double w, double c) {
+    wall = std::min(wall, w);
+    cpu = std::min(cpu, c);
+  }
+};
+
 size_t CountFiles(const fs::path& folder) {
   size_t n = 0;
   for (const auto& item : fs::recursive_directory_iterator(folder)) n += item.is_regular_file();
   return n;
 }
 
-// Runs `command` and returns its wall time; throws when it fails or leaves other than `files` files in `out`.
-double TimeCommand(const std::string& command, const fs::path& out, int files) {
+// Runs `command` and adds its times to `best`; throws when it fails or leaves other than `files` files in
+// `out`.
+void TimeCommand(const std::string& command, const fs::path& out, int files, Best& best) {
   fs::remove_all(out);
   fs::create_directories(out);
+  const double cpu = CpuSeconds(RUSAGE_CHILDREN);
   const auto start = Clock::now();
   const int rc = std::system(command.c_str());
-  const double seconds = Seconds(Clock::now() - start);
+  best.Add(Seconds(Clock::now() - start), CpuSeconds(RUSAGE_CHILDREN) - cpu);
   if (rc != 0 || CountFiles(out) != static_cast<size_t>(files)) throw std::runtime_error(command + " failed");
-  return seconds;
+}
+
+void Report(const char* tool, const Best& best, const Best& ours) {
+  std::printf("  %-9s wall %.3f s, cpu %.3f s;  TZipFile / %s: wall %.2f, cpu %.2f\n", tool, best.wall,
+              best.cpu, tool, ours.wall / best.wall, ours.cpu / best.cpu);
 }
 
 }  // namespace
@@ -109,43 +135,37 @@ int main(int argc, char** argv) {
       std::printf("\n%s: %d entries (seed %u), archive %.1f MB\n", c.name, c.entries, seed,
                   static_cast<double>(fs::file_size(archive)) / 1e6);
 
-      double best_ours = 1e300, best_unzip = 1e300, best_bsdtar = 1e300;
+      Best ours, unzip, bsdtar;
       const std::string zip_name = "C:\\" + std::string(c.name) + ".zip";
       for (int r = 0; r < rounds; ++r) {
-        const fs::path ours = root / "ours";
-        fs::remove_all(ours);
-        auto start = Clock::now();
+        const fs::path out = root / "ours";
+        fs::remove_all(out);
+        const double cpu = CpuSeconds(RUSAGE_SELF);
+        const auto start = Clock::now();
         {
           quillark::TZipFile zip;
           zip.Open(zip_name, quillark::TZipMode::zmRead);
           for (const std::string& name : zip.FileNames()) zip.Extract(name, "C:\\ours\\", true);
           zip.Close();
         }
-        best_ours = std::min(best_ours, Seconds(Clock::now() - start));
-        if (CountFiles(ours) != static_cast<size_t>(c.entries)) {
+        ours.Add(Seconds(Clock::now() - start), CpuSeconds(RUSAGE_SELF) - cpu);
+        if (CountFiles(out) != static_cast<size_t>(c.entries)) {
           throw std::runtime_error("our extraction is missing files");
         }
         if (have_unzip) {
-          const fs::path out = root / "unzip";
-          best_unzip = std::min(
-              best_unzip, TimeCommand("unzip -q -o '" + archive.string() + "' -d '" + out.string() + "'", out,
-                                      c.entries));
+          const fs::path dest = root / "unzip";
+          TimeCommand("unzip -q -o '" + archive.string() + "' -d '" + dest.string() + "'", dest, c.entries,
+                      unzip);
         }
         if (have_bsdtar) {
-          const fs::path out = root / "bsdtar";
-          best_bsdtar = std::min(
-              best_bsdtar,
-              TimeCommand("bsdtar -xf '" + archive.string() + "' -C '" + out.string() + "'", out, c.entries));
+          const fs::path dest = root / "bsdtar";
+          TimeCommand("bsdtar -xf '" + archive.string() + "' -C '" + dest.string() + "'", dest, c.entries,
+                      bsdtar);
         }
       }
-      std::printf("  TZipFile: %.3f s (best of %d)\n", best_ours, rounds);
-      if (have_unzip) {
-        std::printf("  unzip -q: %.3f s, ratio TZipFile / unzip %.2f\n", best_unzip, best_ours / best_unzip);
-      }
-      if (have_bsdtar) {
-        std::printf("  bsdtar:   %.3f s, ratio TZipFile / bsdtar %.2f\n", best_bsdtar,
-                    best_ours / best_bsdtar);
-      }
+      std::printf("  TZipFile  wall %.3f s, cpu %.3f s (best of %d)\n", ours.wall, ours.cpu, rounds);
+      if (have_unzip) Report("unzip -q", unzip, ours);
+      if (have_bsdtar) Report("bsdtar", bsdtar, ours);
       fs::remove(archive);
     }
     if (!have_unzip) std::printf("unzip not found: no comparison\n");

@@ -498,10 +498,14 @@ void ZipReader::ExtractTo(size_t index, const std::string& host_target, const st
       }
       zs.next_out = out_buf_.data();
       zs.avail_out = static_cast<uInt>(out_buf_.size());
-      const int rc = inflate(&zs, Z_NO_FLUSH);
+      // With all the input at hand, Z_FINISH lets zlib skip its 32 KiB window for an entry that ends within
+      // this output buffer; it then reports Z_BUF_ERROR, not Z_OK, while output is still to come.
+      const int rc = inflate(&zs, in_left == 0 ? Z_FINISH : Z_NO_FLUSH);
       emit(out_buf_.data(), out_buf_.size() - zs.avail_out);
       if (rc == Z_STREAM_END) break;
-      if (rc == Z_BUF_ERROR && zs.avail_in == 0 && in_left == 0) throw corrupt("compressed data cut short");
+      if (rc == Z_BUF_ERROR && zs.avail_in == 0 && in_left == 0 && zs.avail_out > 0) {
+        throw corrupt("compressed data cut short");
+      }
       if (rc != Z_OK && rc != Z_BUF_ERROR) throw corrupt("bad compressed data");
     }
   }
