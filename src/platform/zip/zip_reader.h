@@ -7,8 +7,12 @@
 #ifndef QUILLARK_PLATFORM_ZIP_ZIP_READER_H_
 #define QUILLARK_PLATFORM_ZIP_ZIP_READER_H_
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace quillark::zip {
@@ -42,7 +46,8 @@ class ZipReader {
   // kCorrupt for a missing end record or a damaged directory, kUnsupported for a multi-part archive. On an
   // error the reader is left closed.
   void Open(const std::string& host_path, const std::string& context);
-  // Releases the archive; safe when nothing is open.
+  // Flushes what ExtractTo wrote since Open to the disk (failures ignored) and releases the archive; safe
+  // when nothing is open.
   void Close();
   bool is_open() const { return fd_ >= 0; }
 
@@ -50,9 +55,11 @@ class ZipReader {
   const std::vector<Entry>& entries() const { return entries_; }
 
   // Writes entry `index` to `host_target`, creating missing parent folders. The data go to a temporary file
-  // in the target's folder, which replaces the target only once its size and CRC-32 match the directory; on
-  // any failure it is removed and an existing target is untouched. `display_target` names the target in
-  // messages. REQUIRES: is_open(), index < entries().size().
+  // in the target's folder, which replaces the target only once its size and CRC-32 match the directory, and
+  // only when no other process holds the target open (Error kIo); on any failure it is removed and an
+  // existing target is untouched. The first entry written into a folder removes the temporary files there
+  // that writers which no longer run left behind. `display_target` names the target in messages.
+  // REQUIRES: is_open(), index < entries().size().
   void ExtractTo(size_t index, const std::string& host_target, const std::string& display_target);
 
  private:
@@ -66,6 +73,8 @@ class ZipReader {
   std::vector<Entry> entries_;
   std::vector<uint8_t> in_buf_;
   std::vector<uint8_t> out_buf_;
+  std::unordered_set<std::string> swept_;  // folders written into since Open, cleared of leftovers
+  std::map<dev_t, std::string> written_;   // one of those folders per file system, flushed by Close
 };
 
 // The folder and file parts of an entry name, split at "/" and "\"; empty parts (doubled separators) dropped.
