@@ -63,7 +63,7 @@ class CoverTest : public ::testing::Test {
     form_->SetHeight(h);
   }
 
-  const Lines& Log() const { return form_->infoBox.Lines().Lines(); }
+  Lines Log() const { return form_->infoBox.Lines().Lines(); }
 
   const TJPEGImage& Shown() const {
     const auto* jpg = dynamic_cast<const TJPEGImage*>(form_->BG.Picture().Graphic());

@@ -2,8 +2,6 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Input.H>
-#include <FL/Fl_Text_Buffer.H>
-#include <FL/Fl_Text_Display.H>
 #include <FL/fl_draw.H>
 #include <X11/extensions/shape.h>
 
@@ -11,6 +9,8 @@
 #include <cmath>
 #include <string>
 
+#include "platform/fltk/fltk_look.h"
+#include "platform/fltk/fltk_memo.h"
 #include "platform/vcl/image.h"
 #include "platform/vcl/std_controls.h"
 
@@ -21,19 +21,12 @@ namespace {
 constexpr double kSpinSeconds = 1.0 / 12;  // one turn a second
 constexpr int kSpinDots = 12;
 
-uint32_t ToRgb(TColor color) {
-  auto c = static_cast<uint32_t>(ColorToRGB(color));
-  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-
-Fl_Color ToFlColor(TColor color) {
-  uint32_t rgb = ToRgb(color);
-  return fl_rgb_color(static_cast<uchar>(rgb >> 16), static_cast<uchar>(rgb >> 8), static_cast<uchar>(rgb));
-}
-
-Fl_Font ToFlFont(const TFont& font) { return font.Bold ? FL_HELVETICA_BOLD : FL_HELVETICA; }
+uint32_t ToRgb(TColor color) { return RgbOf(color); }
+Fl_Color ToFlColor(TColor color) { return FlColorFor(color); }
+Fl_Font ToFlFont(const TFont& font) { return FlFontFor(font); }
 
 Rect Bounds(const TControl& c) { return {c.Left(), c.Top(), c.Width(), c.Height()}; }
+Rect NativeBounds(const Fl_Widget& w) { return {w.x(), w.y(), w.w(), w.h()}; }
 
 // The destination field: FLTK's input with the grey hint of an empty field, reporting edits and clicks.
 class HintInput : public Fl_Input {
@@ -107,45 +100,6 @@ class StaticTextBox : public Fl_Widget {
   TStaticText& text_;
 };
 
-// The read-only log memo with a vertical scroll bar; lines wrap at its width.
-class MemoView : public Fl_Text_Display {
- public:
-  explicit MemoView(TMemo& memo) : Fl_Text_Display(0, 0, 10, 10), memo_(memo) {
-    buffer(&buffer_);
-    box(FL_BORDER_BOX);
-    wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
-    scrollbar_align(FL_ALIGN_RIGHT);
-  }
-  ~MemoView() override { buffer(nullptr); }
-
-  void Sync() {
-    textfont(ToFlFont(memo_.Font()));
-    textsize(memo_.Font().Height);
-    const auto& lines = memo_.Lines().Lines();
-    if (lines.size() < shown_) {
-      buffer_.text("");
-      shown_ = 0;
-    }
-    std::string added;
-    for (size_t i = shown_; i < lines.size(); ++i) {
-      if (i > 0) added += '\n';
-      added += lines[i];
-    }
-    if (!added.empty() || lines.size() > shown_) {
-      buffer_.append(added.c_str());
-      shown_ = lines.size();
-      insert_position(buffer_.length());
-      show_insert_position();
-    }
-    redraw();
-  }
-
- private:
-  TMemo& memo_;
-  Fl_Text_Buffer buffer_;
-  size_t shown_ = 0;
-};
-
 }  // namespace
 
 FormWindow::FormWindow(TForm& form)
@@ -213,6 +167,8 @@ void FormWindow::ControlChanged(TControl& control) {
   auto it = natives_.find(&control);
   if (it != natives_.end()) {
     Fl_Widget* native = it->second;
+    const Rect before = NativeBounds(*native);
+    const bool was_visible = native->visible() != 0;
     if (auto* input = dynamic_cast<HintInput*>(native)) {
       input->resize(control.Left(), control.Top(), control.Width(), control.Height());
       input->Sync();
@@ -226,6 +182,10 @@ void FormWindow::ControlChanged(TControl& control) {
       native->show();
     } else {
       native->hide();
+    }
+    if (NativeBounds(*native) == before && (native->visible() != 0) == was_visible) {
+      // Only its own pixels changed (the memo took a line): nothing else needs drawing again.
+      return;
     }
   }
   if (auto* image = dynamic_cast<TImage*>(&control)) pictures_.erase(image);
