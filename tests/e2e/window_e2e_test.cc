@@ -41,12 +41,17 @@ class RealWindowTest : public ::testing::Test {
     // The program, in a work folder of its own.
     ASSERT_FALSE(work_.path().empty());
     setenv("QUILLARK_DRIVES", ("C=" + work_.path().string()).c_str(), 1);
-    ASSERT_TRUE(program_.Start({QUILLARK_TEST_PROGRAM}, work_.path().string()));
+    std::vector<std::string> argv = {QUILLARK_TEST_PROGRAM};
+    for (const std::string& a : Arguments()) argv.push_back(a);
+    ASSERT_TRUE(program_.Start(argv, work_.path().string()));
 
     std::istringstream geometry(Ask("geometry"));
     geometry >> window_.x >> window_.y >> window_.w >> window_.h;
     ASSERT_GT(window_.w, 0) << "no window";
   }
+
+  // The program's command line after its name.
+  virtual std::vector<std::string> Arguments() const { return {}; }
 
   std::string Ask(const std::string& command) { return program_.Ask(command); }
 
@@ -118,6 +123,43 @@ TEST_F(RealWindowTest, FirstFrameIsSeeThroughButForTheIndicator) {
   for (unsigned long p : first) drawn += p != kBelowColor && p != 0xFFFFFF;
   EXPECT_GT(drawn, 50);
   EXPECT_TRUE(WaitFor([&] { return indicator_pixels() != first; }, 2)) << "the indicator does not turn";
+}
+
+// In debug mode the log memo is visible from the start; while the window is see-through, only its text, border
+// and scroll bar show, and its white ground lets clicks through.
+class DebugWindowTest : public RealWindowTest {
+ protected:
+  std::vector<std::string> Arguments() const override { return {"/d"}; }
+};
+
+TEST_F(DebugWindowTest, MemoShowsOnlyItsTextBorderAndScrollBarWhileSeeThrough) {
+  constexpr Rect kMemo{397, 63, 635, 87};
+  auto memo_pixels = [&](int x, int y, int w, int h) {
+    return x_.Pixels({window_.x + kMemo.x + x, window_.y + kMemo.y + y, w, h});
+  };
+  auto count = [](const std::vector<unsigned long>& pixels, auto match) {
+    int n = 0;
+    for (unsigned long p : pixels) n += match(p);
+    return n;
+  };
+  auto below = [](unsigned long p) { return p == kBelowColor; };
+  auto dark = [](unsigned long p) { return (p >> 16 & 0xFF) < 0x80 && (p >> 8 & 0xFF) < 0x80 && (p & 0xFF) < 0x80; };
+
+  // Most of it is the window below; none of it is the memo's white.
+  const std::vector<unsigned long> all = memo_pixels(0, 0, kMemo.w, kMemo.h);
+  EXPECT_GT(count(all, below), kMemo.w * kMemo.h * 3 / 4);
+  EXPECT_EQ(count(all, [](unsigned long p) { return p == 0xFFFFFF; }), 0);
+  // The border all round, the scroll bar at the right, and the first lines' text in the top left.
+  EXPECT_EQ(count(memo_pixels(0, 0, kMemo.w, 1), below), 0) << "top border";
+  EXPECT_EQ(count(memo_pixels(0, 0, 1, kMemo.h), below), 0) << "left border";
+  EXPECT_LT(count(memo_pixels(kMemo.w - 15, 1, 14, kMemo.h - 2), below), 14 * (kMemo.h - 2) / 10) << "scroll bar";
+  EXPECT_GT(count(memo_pixels(1, 1, 200, 40), dark), 50) << "no text";
+
+  // A click on its white reaches the window below.
+  MovePointer(kMemo.x + 450, kMemo.y + 45);
+  EXPECT_EQ(x_.WindowUnderPointer(), below_);
+  x_.Click();
+  EXPECT_TRUE(BelowGotClick());
 }
 
 TEST_F(RealWindowTest, ClickOnWhiteReachesTheWindowBelow) {

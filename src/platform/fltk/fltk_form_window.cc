@@ -184,7 +184,9 @@ void FormWindow::ControlChanged(TControl& control) {
       native->hide();
     }
     if (NativeBounds(*native) == before && (native->visible() != 0) == was_visible) {
-      // Only its own pixels changed (the memo took a line): nothing else needs drawing again.
+      // Only its own pixels changed (the memo took a line): nothing else needs drawing again, unless those
+      // pixels shape the see-through window.
+      if (form_.TransparentColor() && was_visible) Damage(before);
       return;
     }
   }
@@ -270,6 +272,12 @@ void FormWindow::hide() {
 }
 
 void FormWindow::draw() {
+  if (form_.TransparentColor()) {
+    // A control with a window of its own that redrew itself (the memo scrolled) reshapes the window there.
+    for (const auto& [control, native] : natives_) {
+      if (native->visible() && native->damage() != 0) pending_ = pending_.Union(NativeBounds(*native).Intersect(Client()));
+    }
+  }
   if (!pending_.Empty()) {
     Render(pending_);
     pending_ = {};
@@ -316,6 +324,19 @@ void FormWindow::Render(const Rect& wanted) {
       DrawLabel(*c);
     }
   }
+  if (form_.TransparentColor()) {
+    // While see-through, the controls with windows of their own show only their pixels that are not the
+    // transparent colour, like everything else: they are drawn here too, where the mask is taken from.
+    for (TControl* c : form_.Controls()) {
+      auto it = natives_.find(c);
+      if (it == natives_.end() || !it->second->visible() || NativeBounds(*it->second).Intersect(region).Empty()) continue;
+      Fl_Widget& native = *it->second;
+      const uchar damage = native.damage();
+      native.clear_damage(FL_DAMAGE_ALL);
+      native.draw();
+      native.clear_damage(damage);
+    }
+  }
   for (TControl* c : form_.Controls()) {
     if (auto* spinner = dynamic_cast<TActivityIndicator*>(c); spinner != nullptr && spinner->Visible()) {
       DrawSpinner(*spinner);
@@ -331,12 +352,7 @@ void FormWindow::Render(const Rect& wanted) {
   }
   fl_end_offscreen();
 
-  if (form_.TransparentColor()) {
-    for (const auto& [control, native] : natives_) {
-      if (native->visible()) mask_->SetSolid({native->x(), native->y(), native->w(), native->h()});
-    }
-    ApplyShape();
-  }
+  if (form_.TransparentColor()) ApplyShape();
 }
 
 void FormWindow::DrawPicture(RgbFrame& frame, TImage& image, const Rect& region) {

@@ -5,8 +5,8 @@
 // does not follow widgets that are hidden or shown.
 //
 // While the form's TransparentColor is on, the window is shaped (X SHAPE, bounding and input) to the pixels that
-// are not the transparent colour, plus the rectangles of the visible FLTK widgets, so that the see-through parts
-// also let clicks through to the window below.
+// are not the transparent colour, the FLTK widgets' own pixels included (they are drawn into the pixmap too
+// then), so that the see-through parts also let clicks through to the window below.
 #ifndef QUILLARK_PLATFORM_FLTK_FLTK_FORM_WINDOW_H_
 #define QUILLARK_PLATFORM_FLTK_FLTK_FORM_WINDOW_H_
 
