@@ -28,6 +28,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const SpawnIo& io) {
   posix_spawn_file_actions_init(&actions);
   if (io.in_fd >= 0) posix_spawn_file_actions_adddup2(&actions, io.in_fd, STDIN_FILENO);
   if (io.out_fd >= 0) posix_spawn_file_actions_adddup2(&actions, io.out_fd, STDOUT_FILENO);
+  if (io.err_fd >= 0) posix_spawn_file_actions_adddup2(&actions, io.err_fd, STDERR_FILENO);
   if (io.cwd != nullptr) posix_spawn_file_actions_addchdir_np(&actions, io.cwd);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));

@@ -31,6 +31,7 @@ struct SpawnIo {
   const char* cwd = nullptr;
   int in_fd = -1;
   int out_fd = -1;
+  int err_fd = -1;
 };
 
 // Starts `argv` (looked up in PATH); the process id, or -1.
