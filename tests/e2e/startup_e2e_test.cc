@@ -199,6 +199,39 @@ TEST_F(StartupWindowTest, AppendedPackageIsUnpackedAndItsInstallPictureShown) {
   EXPECT_FALSE(Framed(w));
 }
 
+// The form binds no key: Escape leaves the window as it is. The window manager's close request closes it as
+// the platform does: the program ends normally, without Close's clean-up of the work folder.
+TEST_F(StartupWindowTest, EscapeKeepsTheWindowAndACloseRequestEndsTheProgram) {
+  const fs::path setup = work_.path() / "setup";
+  MakeInstaller(setup);
+  Start(setup);
+  const int left = (kScreenW - kCoverW) / 2, top = (kScreenH - kCoverH) / 2;
+  ASSERT_TRUE(e2e::WaitFor([&] { return NearCover(x_.Pixel(left + 50, top + 50)); }, 15)) << "no install picture";
+  const Window w = ProgramWindow();
+  ASSERT_NE(w, 0u);
+
+  XSetInputFocus(x_.display(), w, RevertToParent, CurrentTime);
+  XSync(x_.display(), False);
+  ASSERT_EQ(e2e::RunAndWait({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(ExitStatus(1.5), -1) << "the program ended";
+  EXPECT_EQ(ProgramWindow(), w) << "the window is no longer mapped";
+  EXPECT_TRUE(NearCover(x_.Pixel(left + 50, top + 50)));
+
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = w;
+  close.xclient.message_type = XInternAtom(x_.display(), "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(x_.display(), "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x_.display(), w, False, NoEventMask, &close);
+  XSync(x_.display(), False);
+  EXPECT_EQ(ExitStatus(10), 0);
+  for (const char* name : {"packages.zip", "install.jpg", "finish.jpg"}) {
+    EXPECT_TRUE(InWork(std::string("tmp/") + name)) << name << " was cleaned up";
+  }
+}
+
 TEST_F(StartupWindowTest, ACurrentFolderOnNoDriveIsRefusedBeforeAnyWindowIsMade) {
   const fs::path drive = work_.path() / "c", elsewhere = work_.path() / "elsewhere";
   fs::create_directories(drive);

@@ -106,6 +106,7 @@ FormWindow::FormWindow(TForm& form)
     : Fl_Window(form.Left(), form.Top(), std::max(form.ClientWidth(), 1), std::max(form.ClientHeight(), 1)),
       form_(form) {
   resizable(nullptr);  // the components place every control; FLTK must not move them
+  callback(OnWindowCallback, this);
   box(FL_NO_BOX);
   border(form.BorderStyle() != bsNone);
   SyncCaption();
@@ -129,6 +130,13 @@ FormWindow::FormWindow(TForm& form)
 FormWindow::~FormWindow() {
   Fl::remove_timeout(SpinTick, this);
   if (offscreen_ != 0) fl_delete_offscreen(offscreen_);
+}
+
+void FormWindow::OnWindowCallback(Fl_Widget* /*w*/, void* self) {
+  // FLTK calls a window's callback for Escape and for the window manager's close request, and by default hides
+  // the window, which would leave the program running without one. The form binds no key, so Escape does
+  // nothing; a close request closes the form, which ends the program when it is the main one.
+  if (Fl::event() == FL_CLOSE) static_cast<FormWindow*>(self)->form_.CloseRequest();
 }
 
 void FormWindow::SyncBounds() {

@@ -58,6 +58,7 @@ class FormWindow : public Fl_Window {
   };
 
   static void SpinTick(void* self);
+  static void OnWindowCallback(Fl_Widget* w, void* self);
 
   Rect Client() const { return {0, 0, w(), h()}; }
   // Renders `region` of the client area into the off-screen pixmap and, while shaped, renews the mask there.

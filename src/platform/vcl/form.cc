@@ -129,6 +129,10 @@ void TForm::Close() {
   if (Application->MainForm() == this) Application->Terminate();
 }
 
+void TForm::CloseRequest() {
+  Application->Dispatch([this] { Close(); });
+}
+
 void TForm::DoCreate() {
   if (!OnCreate) return;
   Application->Dispatch([this] { OnCreate(this); });

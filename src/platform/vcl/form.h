@@ -81,6 +81,10 @@ class TForm : public TComponent {
   void DoCreate();
   TNotifyEvent OnCreate;
 
+  // Entry point for the backend: the window system asks to close the window (the window manager's close
+  // request, a frame's close box). Closes it as Close does, through the dispatcher.
+  void CloseRequest();
+
   // Entry points for the backend, in client coordinates; handlers run through the dispatcher.
   void PointerMove(int x, int y);
   void PointerLeft();
