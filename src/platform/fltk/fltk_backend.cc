@@ -183,6 +183,12 @@ void FltkBackend::SetCursor(TCursor cursor) {
   }
 }
 
+std::optional<TPointerState> FltkBackend::PointerState(const TForm& form) {
+  FormWindow* window = WindowOf(&form);
+  if (window == nullptr || !window->shown()) return TPointerState{};
+  return window->PointerNow();
+}
+
 void FltkBackend::StartTimer(TTimer& timer, int interval_ms) {
   StopTimer(timer);
   auto slot = std::make_unique<TimerSlot>(TimerSlot{this, &timer, interval_ms / 1000.0});

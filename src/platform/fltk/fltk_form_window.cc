@@ -255,6 +255,30 @@ void FormWindow::PointerEvent(int event) {
   }
 }
 
+std::optional<TPointerState> FormWindow::PointerNow() const {
+  if (Fl::modal() != nullptr && Fl::modal() != this) return std::nullopt;
+  Window root = 0, child = 0;
+  int root_x = 0, root_y = 0, x = 0, y = 0;
+  unsigned buttons = 0;
+  const Window xid = fl_xid(this);
+  if (!XQueryPointer(fl_display, xid, &root, &child, &root_x, &root_y, &x, &y, &buttons)) return TPointerState{};
+  // The top-level window that holds the pointer, as the server routes input (shapes included), against the one
+  // that holds this window: itself, or the frame a window manager put around it.
+  Window under = 0;
+  XQueryPointer(fl_display, root, &root, &under, &root_x, &root_y, &root_x, &root_y, &buttons);
+  Window top = xid;
+  for (;;) {
+    Window tree_root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(fl_display, top, &tree_root, &parent, &children, &count)) break;
+    if (children != nullptr) XFree(children);
+    if (parent == 0 || parent == tree_root) break;
+    top = parent;
+  }
+  const bool inside = under == top && Client().Contains(x, y) && !NativeAt(x, y);
+  return TPointerState{inside, x, y};
+}
+
 void FormWindow::Damage(const Rect& r) {
   Rect c = r.Intersect(Client());
   if (c.Empty()) return;

@@ -15,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/fltk/fltk_compose.h"
 #include "platform/vcl/form.h"
@@ -46,6 +47,10 @@ class FormWindow : public Fl_Window {
 
   // Pointer events as FLTK delivers them to this window, before its widgets see them.
   void PointerEvent(int event);
+  // Where the pointer is now, asked of the X server: inside only when the server routes it to this window (not
+  // to a see-through part or to a window above) and it is not over one of the FLTK widgets. nullopt while a
+  // modal dialog of ours holds the input. REQUIRES: shown.
+  std::optional<TPointerState> PointerNow() const;
 
   void draw() override;
   void show() override;
