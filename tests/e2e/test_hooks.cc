@@ -11,6 +11,8 @@
 //   pixel NAME X Y         -> "RRGGBB": that picture's pixel at (X, Y), drawn on the window's white
 //   sync                   -> "ok"
 //   start                  -> "ok": Timer1 runs again, so that start-up follows about a second later
+//   raise TEXT             -> "ok": an event handler raises an error with this text just after the answer, so
+//                             that the application shows it in its message box
 //   text Edit1             -> "[TEXT]": the destination field's text
 //   bounds Edit1           -> "L T W H": its place on the client area
 //   dialog                 -> the open folder dialog's state (DialogState in fltk_dialog_probe.h)
@@ -25,7 +27,9 @@
 #include <sstream>
 #include <string>
 
+#include "common/error.h"
 #include "platform/fltk/fltk_backend.h"
+#include "platform/vcl/timer.h"
 #include "tests/e2e/fltk_dialog_probe.h"
 #include "window/main.h"
 
@@ -79,6 +83,19 @@ std::string Answer(const std::string& line) {
   if (command == "sync") return "ok";
   if (command == "start") {
     Form1->Timer1.SetEnabled(true);
+    return "ok";
+  }
+  if (command == "raise") {
+    std::string text;  // the rest of the line
+    std::getline(in >> std::ws, text);
+    static TTimer raiser(nullptr, "raiser");
+    raiser.SetEnabled(false);
+    raiser.SetInterval(1);
+    raiser.SetOnTimer([text](TObject*) {
+      raiser.SetEnabled(false);
+      throw MakeError(ErrorKind::kIo, "", text);
+    });
+    raiser.SetEnabled(true);
     return "ok";
   }
   if (command == "dialog") return e2e::DialogState();

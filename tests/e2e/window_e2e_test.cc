@@ -11,6 +11,7 @@
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/Xatom.h>
 // clang-format on
 
 #include <sstream>
@@ -123,6 +124,50 @@ TEST_F(RealWindowTest, FirstFrameIsSeeThroughButForTheIndicator) {
   for (unsigned long p : first) drawn += p != kBelowColor && p != 0xFFFFFF;
   EXPECT_GT(drawn, 50);
   EXPECT_TRUE(WaitFor([&] { return indicator_pixels() != first; }, 2)) << "the indicator does not turn";
+}
+
+// An error's message box: wrapped so that it fits on the screen, its button included; its title written into
+// WM_NAME as X encodes text (Latin-1 here) and into _NET_WM_NAME as UTF-8; Return closes it, and the program
+// goes on.
+TEST_F(RealWindowTest, MessageBoxFitsTheScreenAndNamesItsTitleProperly) {
+  const std::string title = "Instalator pakietów CAD";
+  std::string text = "C:\\Users\\Jan\\Pobrane\\tmp\\" + std::string(300, 'x') + ".jpg:";
+  for (int i = 0; i < 60; ++i) text += " słowo " + std::to_string(i);
+  Ask("raise " + text);
+  Window box = 0;
+  ASSERT_TRUE(WaitFor([&] { return (box = x_.TopLevel(title)) != 0; }, 5)) << "no message box";
+  Rect area{};
+  ASSERT_TRUE(x_.ClientArea(box, area));
+  EXPECT_GE(area.x, 0);
+  EXPECT_GE(area.y, 0);
+  EXPECT_LE(area.x + area.w, kScreenW);
+  EXPECT_LE(area.y + area.h, kScreenH);
+  EXPECT_GT(area.h, 100) << "the text is not wrapped";
+
+  auto property = [&](const char* name, Atom& type) {
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string value;
+    if (XGetWindowProperty(x_.display(), box, XInternAtom(x_.display(), name, False), 0, 1024, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+      value.assign(reinterpret_cast<const char*>(data), count);
+      XFree(data);
+    }
+    return value;
+  };
+  Atom type = 0;
+  EXPECT_EQ(property("WM_NAME", type), "Instalator pakiet\xF3w CAD");
+  EXPECT_EQ(type, XA_STRING);
+  EXPECT_EQ(property("_NET_WM_NAME", type), title);
+  EXPECT_EQ(type, XInternAtom(x_.display(), "UTF8_STRING", False));
+
+  XSetInputFocus(x_.display(), box, RevertToParent, CurrentTime);
+  XSync(x_.display(), False);
+  ASSERT_EQ(RunAndWait({"xdotool", "key", "Return"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return x_.TopLevel(title) == 0; }, 5)) << "the box is still there";
+  EXPECT_EQ(Ask("sync"), "ok");
 }
 
 // In debug mode the log memo is visible from the start; while the window is see-through, only its text, border

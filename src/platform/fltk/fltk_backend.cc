@@ -2,7 +2,6 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_RGB_Image.H>
-#include <FL/fl_ask.H>
 #include <FL/x.H>
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/cursorfont.h>
@@ -11,6 +10,7 @@
 
 #include "platform/fltk/fltk_folder_dialog.h"
 #include "platform/fltk/fltk_form_window.h"
+#include "platform/fltk/fltk_message_box.h"
 #include "platform/fltk/fltk_settings.h"
 #include "platform/vcl/control.h"
 #include "platform/vcl/form.h"
@@ -21,16 +21,6 @@ namespace quillark::fltk {
 namespace {
 
 FltkBackend* the_backend = nullptr;
-
-// '@' starts a symbol in FLTK labels; doubled, it is shown as written.
-std::string EscapeSymbols(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    out += c;
-    if (c == '@') out += '@';
-  }
-  return out;
-}
 
 // The X cursor of a component cursor; None for the window's default arrow.
 Cursor XCursorFor(TCursor cursor) {
@@ -210,10 +200,7 @@ void FltkBackend::OnTimeout(void* data) {
   slot->timer->Fire();
 }
 
-void FltkBackend::MessageBox(const std::string& title, const std::string& text) {
-  fl_message_title(title.c_str());
-  fl_message("%s", EscapeSymbols(text).c_str());
-}
+void FltkBackend::MessageBox(const std::string& title, const std::string& text) { RunMessageBox(title, text); }
 
 std::optional<std::string> FltkBackend::RunOpenDialog(const OpenDialogRequest& request) {
   FolderDialog dialog(request);

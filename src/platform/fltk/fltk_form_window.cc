@@ -11,6 +11,7 @@
 
 #include "platform/fltk/fltk_look.h"
 #include "platform/fltk/fltk_memo.h"
+#include "platform/fltk/fltk_title.h"
 #include "platform/vcl/image.h"
 #include "platform/vcl/std_controls.h"
 
@@ -156,7 +157,10 @@ void FormWindow::SyncBorder() {
   if (was_shown) show();
 }
 
-void FormWindow::SyncCaption() { copy_label(form_.Caption().c_str()); }
+void FormWindow::SyncCaption() {
+  copy_label(form_.Caption().c_str());
+  FixTitleProperties(*this);
+}
 
 void FormWindow::SyncTransparency() {
   pending_ = Client();
@@ -289,6 +293,7 @@ void FormWindow::Damage(const Rect& r) {
 void FormWindow::show() {
   bool first = !shown();
   Fl_Window::show();
+  if (first) FixTitleProperties(*this);
   if (first) {
     for (auto& [control, native] : natives_) ControlChanged(*control);
     // Shape the window at once, so that its first frame is already see-through.
