@@ -15,6 +15,7 @@
 //                             that the application shows it in its message box
 //   text Edit1             -> "[TEXT]": the destination field's text
 //   bounds Edit1           -> "L T W H": its place on the client area
+//   textwidth NAME TEXT    -> "W": the width of TEXT in the font of control NAME (StaticText1, InfoLabel)
 //   dialog                 -> the open folder dialog's state (DialogState in fltk_dialog_probe.h)
 //   dialogpoint WHAT       -> "X Y": a screen point on a part of the open folder dialog (DialogPoint)
 //
@@ -31,6 +32,7 @@
 #include "platform/fltk/fltk_backend.h"
 #include "platform/vcl/timer.h"
 #include "tests/e2e/fltk_dialog_probe.h"
+#include "tests/e2e/fltk_font_probe.h"
 #include "window/main.h"
 
 namespace quillark {
@@ -97,6 +99,16 @@ std::string Answer(const std::string& line) {
     });
     raiser.SetEnabled(true);
     return "ok";
+  }
+  if (command == "textwidth") {
+    std::string name, text;
+    in >> name;
+    std::getline(in >> std::ws, text);
+    const TControl* control = name == "StaticText1" ? static_cast<TControl*>(&Form1->StaticText1)
+                              : name == "InfoLabel" ? static_cast<TControl*>(&Form1->InfoLabel)
+                                                    : nullptr;
+    if (control == nullptr) return "error: no text control " + name;
+    return std::to_string(e2e::TextWidth(control->Font(), text));
   }
   if (command == "dialog") return e2e::DialogState();
   if (command == "dialogpoint") {

@@ -12,8 +12,10 @@
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/Xatom.h>
+#include <X11/Xft/Xft.h>
 // clang-format on
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -168,6 +170,40 @@ TEST_F(RealWindowTest, MessageBoxFitsTheScreenAndNamesItsTitleProperly) {
   ASSERT_EQ(RunAndWait({"xdotool", "key", "Return"}), 0);
   EXPECT_TRUE(WaitFor([&] { return x_.TopLevel(title) == 0; }, 5)) << "the box is still there";
   EXPECT_EQ(Ask("sync"), "ok");
+}
+
+// The width of `text` in Tahoma from the font files of fonts-wine at `pixels`, measured by Xft itself.
+int TahomaWidth(Display* display, bool bold, double pixels, const std::string& text) {
+  for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
+    FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file));
+  }
+  XftFont* font = XftFontOpen(display, DefaultScreen(display), XFT_FAMILY, XftTypeString, "Tahoma", XFT_WEIGHT,
+                              XftTypeInteger, bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, XFT_PIXEL_SIZE,
+                              XftTypeDouble, pixels, nullptr);
+  if (font == nullptr) return -1;
+  FcChar8* family = nullptr;
+  const bool tahoma = FcPatternGetString(font->pattern, FC_FAMILY, 0, &family) == FcResultMatch &&
+                      std::string(reinterpret_cast<const char*>(family)) == "Tahoma";
+  XGlyphInfo extents{};
+  XftTextExtentsUtf8(display, font, reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()),
+                     &extents);
+  XftFontClose(display, font);
+  return tahoma ? extents.xOff : -1;
+}
+
+// The form names Tahoma, 11 pixels, and bold 12 pixels for the status label: with fonts-wine installed, those
+// faces are what the window measures and draws with, and the destination field's caption takes the 230 pixels
+// the form lays out for it (228 for the text, a pixel either side).
+TEST_F(RealWindowTest, FormFontsAreTheTahomaOfFontsWine) {
+  ASSERT_TRUE(std::ifstream("/usr/share/wine/fonts/tahoma.ttf").good() &&
+              std::ifstream("/usr/share/wine/fonts/tahomabd.ttf").good())
+      << "fonts-wine is not installed (scripts/setup.sh installs it)";
+  const std::string caption = "Miejsce instalacji pakietu, zmień jeśli konieczne.";
+  const int caption_width = std::stoi(Ask("textwidth StaticText1 " + caption));
+  EXPECT_EQ(caption_width, TahomaWidth(x_.display(), false, 11, caption));
+  EXPECT_NEAR(caption_width + 2, 230, 2);
+  const std::string status = "Brak danych pakietu ! [packages.zip]";
+  EXPECT_EQ(std::stoi(Ask("textwidth InfoLabel " + status)), TahomaWidth(x_.display(), true, 12, status));
 }
 
 // In debug mode the log memo is visible from the start; while the window is see-through, only its text, border
