@@ -1,9 +1,9 @@
 // Times trace lines written through the window's log into the real log memo: the program's window in debug
 // mode on the X display named by DISPLAY (run it under xvfb-run on a machine without one), driven by the real
-// message loop. A timer's handler writes N lines (default 5,000,000) of the merge trace's shape in chunks, one
-// chunk a tick, and paints the window before each chunk. Each chunk and each paint is timed on its own, so a
-// cost that grows with what the memo holds shows as a falling rate or a growing paint. Last it prints the
-// resident memory against the size of the text.
+// message loop. A timer's handler writes N lines (default 5,000,000) of the merge trace's shape in chunks,
+// one chunk a tick, and paints the window before each chunk. Each chunk and each paint is timed on its own,
+// so a cost that grows with what the memo holds shows as a falling rate or a growing paint. Last it prints
+// the resident memory against the size of the text.
 //
 // Usage: memo_bench [lines] [chunk]
 #include <stdlib.h>
@@ -17,8 +17,8 @@
 
 #include "platform/fltk/fltk_backend.h"
 #include "platform/sys/sysutils.h"
-#include "platform/vcl/timer.h"
 #include "platform/sys/win_path.h"
+#include "platform/vcl/timer.h"
 #include "window/main.h"
 
 namespace fs = std::filesystem;
@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
   quillark::TTimer ticks(nullptr, "ticks");
   ticks.SetInterval(100);  // the window is mapped by the first tick
   ticks.SetOnTimer([&](quillark::TObject*) {
-    // The paint of what the last chunk changed, as the loop does when it next idles (overdue ticks follow each
-    // other without one).
+    // The paint of what the last chunk changed, as the loop does when it next idles (overdue ticks follow
+    // each other without one).
     auto paint_start = std::chrono::steady_clock::now();
     backend.FlushNow();
     const double paint = Seconds(paint_start);
@@ -100,10 +100,11 @@ int main(int argc, char** argv) {
   });
   quillark::Application->Run();
   const double total = Seconds(all);
-  std::printf("%ld lines: %.0f lines/s written, %.0f lines/s with the paints; text %.1f MiB, memory grew "
-              "by %.1f MiB\n",
-              n, static_cast<double>(n) / writing, static_cast<double>(n) / total,
-              static_cast<double>(text_bytes) / (1 << 20), ResidentMiB() - base_mib);
+  std::printf(
+      "%ld lines: %.0f lines/s written, %.0f lines/s with the paints; text %.1f MiB, memory grew "
+      "by %.1f MiB\n",
+      n, static_cast<double>(n) / writing, static_cast<double>(n) / total,
+      static_cast<double>(text_bytes) / (1 << 20), ResidentMiB() - base_mib);
 
   quillark::Application->DestroyForms();
   quillark::SetBackend(nullptr);

@@ -343,11 +343,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CleanUpCase>& info) { return info.param.name; });
 
 // A pointer that rests where Install appears is noticed without moving, as a picture shown under a resting
-// pointer is entered: Install shows its hover picture. The cover is smaller than the first window, so that the
-// window shrinks and moves under the pointer on the way.
+// pointer is entered: Install shows its hover picture. The cover is smaller than the first window, so that
+// the window shrinks and moves under the pointer on the way.
 TEST_F(RoadE2eTest, PointerRestingWhereInstallAppearsEntersIt) {
   constexpr int kCoverW = 1300, kCoverH = 740;
-  MakeInstaller({"--cover-size", std::to_string(kCoverW) + "x" + std::to_string(kCoverH)}, QUILLARK_TEST_PROGRAM);
+  MakeInstaller({"--cover-size", std::to_string(kCoverW) + "x" + std::to_string(kCoverH)},
+                QUILLARK_TEST_PROGRAM);
   HookedProgram hooked;
   ASSERT_TRUE(hooked.Start({(work_ / "installer").string()}, (work_ / kRunDir).string()));
   // Install's middle on the screen once the cover has sized the window and centred it; the button keeps its
@@ -362,8 +363,8 @@ TEST_F(RoadE2eTest, PointerRestingWhereInstallAppearsEntersIt) {
   std::istringstream point(hooked.Ask("diffpoint bnInstallNormal bnInstallHover"));
   int px = 0, py = 0;
   point >> px >> py;
-  const unsigned long hover = std::stoul(hooked.Ask("pixel bnInstallHover " + std::to_string(px) + " " +
-                                                    std::to_string(py)), nullptr, 16);
+  const unsigned long hover = std::stoul(
+      hooked.Ask("pixel bnInstallHover " + std::to_string(px) + " " + std::to_string(py)), nullptr, 16);
   EXPECT_TRUE(WaitFor([&] { return x_.Pixel(left + install_x + px, top + install_y + py) == hover; }, 5))
       << "the hover picture is not on the screen";
 }

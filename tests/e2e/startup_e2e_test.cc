@@ -206,7 +206,8 @@ TEST_F(StartupWindowTest, EscapeKeepsTheWindowAndACloseRequestEndsTheProgram) {
   MakeInstaller(setup);
   Start(setup);
   const int left = (kScreenW - kCoverW) / 2, top = (kScreenH - kCoverH) / 2;
-  ASSERT_TRUE(e2e::WaitFor([&] { return NearCover(x_.Pixel(left + 50, top + 50)); }, 15)) << "no install picture";
+  ASSERT_TRUE(e2e::WaitFor([&] { return NearCover(x_.Pixel(left + 50, top + 50)); }, 15))
+      << "no install picture";
   const Window w = ProgramWindow();
   ASSERT_NE(w, 0u);
 
@@ -251,7 +252,8 @@ TEST_F(StartupWindowTest, ACurrentFolderOnNoDriveIsRefusedBeforeAnyWindowIsMade)
   close(err[0]);
   const int status = ExitStatus(10);
   EXPECT_GT(status, 0) << "it did not stop with an error";
-  EXPECT_EQ(message, "quillark: current directory " + elsewhere.string() + ": lies on no drive (set QUILLARK_DRIVES)");
+  EXPECT_EQ(message,
+            "quillark: current directory " + elsewhere.string() + ": lies on no drive (set QUILLARK_DRIVES)");
   XSync(x_.display(), False);
   XEvent event;
   EXPECT_FALSE(XCheckMaskEvent(x_.display(), SubstructureNotifyMask, &event)) << "a window was made";

@@ -177,16 +177,16 @@ int TahomaWidth(Display* display, bool bold, double pixels, const std::string& t
   for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
     FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file));
   }
-  XftFont* font = XftFontOpen(display, DefaultScreen(display), XFT_FAMILY, XftTypeString, "Tahoma", XFT_WEIGHT,
-                              XftTypeInteger, bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM, XFT_PIXEL_SIZE,
-                              XftTypeDouble, pixels, nullptr);
+  XftFont* font = XftFontOpen(display, DefaultScreen(display), XFT_FAMILY, XftTypeString, "Tahoma",
+                              XFT_WEIGHT, XftTypeInteger, bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM,
+                              XFT_PIXEL_SIZE, XftTypeDouble, pixels, nullptr);
   if (font == nullptr) return -1;
   FcChar8* family = nullptr;
   const bool tahoma = FcPatternGetString(font->pattern, FC_FAMILY, 0, &family) == FcResultMatch &&
                       std::string(reinterpret_cast<const char*>(family)) == "Tahoma";
   XGlyphInfo extents{};
-  XftTextExtentsUtf8(display, font, reinterpret_cast<const FcChar8*>(text.data()), static_cast<int>(text.size()),
-                     &extents);
+  XftTextExtentsUtf8(display, font, reinterpret_cast<const FcChar8*>(text.data()),
+                     static_cast<int>(text.size()), &extents);
   XftFontClose(display, font);
   return tahoma ? extents.xOff : -1;
 }
@@ -206,8 +206,8 @@ TEST_F(RealWindowTest, FormFontsAreTheTahomaOfFontsWine) {
   EXPECT_EQ(std::stoi(Ask("textwidth InfoLabel " + status)), TahomaWidth(x_.display(), true, 12, status));
 }
 
-// In debug mode the log memo is visible from the start; while the window is see-through, only its text, border
-// and scroll bar show, and its white ground lets clicks through.
+// In debug mode the log memo is visible from the start; while the window is see-through, only its text,
+// border and scroll bar show, and its white ground lets clicks through.
 class DebugWindowTest : public RealWindowTest {
  protected:
   std::vector<std::string> Arguments() const override { return {"/d"}; }
@@ -224,7 +224,9 @@ TEST_F(DebugWindowTest, MemoShowsOnlyItsTextBorderAndScrollBarWhileSeeThrough) {
     return n;
   };
   auto below = [](unsigned long p) { return p == kBelowColor; };
-  auto dark = [](unsigned long p) { return (p >> 16 & 0xFF) < 0x80 && (p >> 8 & 0xFF) < 0x80 && (p & 0xFF) < 0x80; };
+  auto dark = [](unsigned long p) {
+    return (p >> 16 & 0xFF) < 0x80 && (p >> 8 & 0xFF) < 0x80 && (p & 0xFF) < 0x80;
+  };
 
   // Most of it is the window below; none of it is the memo's white.
   const std::vector<unsigned long> all = memo_pixels(0, 0, kMemo.w, kMemo.h);
@@ -233,7 +235,8 @@ TEST_F(DebugWindowTest, MemoShowsOnlyItsTextBorderAndScrollBarWhileSeeThrough) {
   // The border all round, the scroll bar at the right, and the first lines' text in the top left.
   EXPECT_EQ(count(memo_pixels(0, 0, kMemo.w, 1), below), 0) << "top border";
   EXPECT_EQ(count(memo_pixels(0, 0, 1, kMemo.h), below), 0) << "left border";
-  EXPECT_LT(count(memo_pixels(kMemo.w - 15, 1, 14, kMemo.h - 2), below), 14 * (kMemo.h - 2) / 10) << "scroll bar";
+  EXPECT_LT(count(memo_pixels(kMemo.w - 15, 1, 14, kMemo.h - 2), below), 14 * (kMemo.h - 2) / 10)
+      << "scroll bar";
   EXPECT_GT(count(memo_pixels(1, 1, 200, 40), dark), 50) << "no text";
 
   // A click on its white reaches the window below.

@@ -200,7 +200,9 @@ void FltkBackend::OnTimeout(void* data) {
   slot->timer->Fire();
 }
 
-void FltkBackend::MessageBox(const std::string& title, const std::string& text) { RunMessageBox(title, text); }
+void FltkBackend::MessageBox(const std::string& title, const std::string& text) {
+  RunMessageBox(title, text);
+}
 
 std::optional<std::string> FltkBackend::RunOpenDialog(const OpenDialogRequest& request) {
   FolderDialog dialog(request);

@@ -134,9 +134,9 @@ FormWindow::~FormWindow() {
 }
 
 void FormWindow::OnWindowCallback(Fl_Widget* /*w*/, void* self) {
-  // FLTK calls a window's callback for Escape and for the window manager's close request, and by default hides
-  // the window, which would leave the program running without one. The form binds no key, so Escape does
-  // nothing; a close request closes the form, which ends the program when it is the main one.
+  // FLTK calls a window's callback for Escape and for the window manager's close request, and by default
+  // hides the window, which would leave the program running without one. The form binds no key, so Escape
+  // does nothing; a close request closes the form, which ends the program when it is the main one.
   if (Fl::event() == FL_CLOSE) static_cast<FormWindow*>(self)->form_.CloseRequest();
 }
 
@@ -265,9 +265,10 @@ std::optional<TPointerState> FormWindow::PointerNow() const {
   int root_x = 0, root_y = 0, x = 0, y = 0;
   unsigned buttons = 0;
   const Window xid = fl_xid(this);
-  if (!XQueryPointer(fl_display, xid, &root, &child, &root_x, &root_y, &x, &y, &buttons)) return TPointerState{};
-  // The top-level window that holds the pointer, as the server routes input (shapes included), against the one
-  // that holds this window: itself, or the frame a window manager put around it.
+  if (!XQueryPointer(fl_display, xid, &root, &child, &root_x, &root_y, &x, &y, &buttons))
+    return TPointerState{};
+  // The top-level window that holds the pointer, as the server routes input (shapes included), against the
+  // one that holds this window: itself, or the frame a window manager put around it.
   Window under = 0;
   XQueryPointer(fl_display, root, &root, &under, &root_x, &root_y, &root_x, &root_y, &buttons);
   Window top = xid;
@@ -312,7 +313,8 @@ void FormWindow::draw() {
   if (form_.TransparentColor()) {
     // A control with a window of its own that redrew itself (the memo scrolled) reshapes the window there.
     for (const auto& [control, native] : natives_) {
-      if (native->visible() && native->damage() != 0) pending_ = pending_.Union(NativeBounds(*native).Intersect(Client()));
+      if (native->visible() && native->damage() != 0)
+        pending_ = pending_.Union(NativeBounds(*native).Intersect(Client()));
     }
   }
   if (!pending_.Empty()) {
@@ -366,7 +368,9 @@ void FormWindow::Render(const Rect& wanted) {
     // transparent colour, like everything else: they are drawn here too, where the mask is taken from.
     for (TControl* c : form_.Controls()) {
       auto it = natives_.find(c);
-      if (it == natives_.end() || !it->second->visible() || NativeBounds(*it->second).Intersect(region).Empty()) continue;
+      if (it == natives_.end() || !it->second->visible() ||
+          NativeBounds(*it->second).Intersect(region).Empty())
+        continue;
       Fl_Widget& native = *it->second;
       const uchar damage = native.damage();
       native.clear_damage(FL_DAMAGE_ALL);

@@ -1,8 +1,8 @@
 // How the components' fonts and colours become FLTK's.
 //
-// A font is drawn in the face the component names (Tahoma for the installer's form) when fontconfig knows that
-// family, or when the Windows fonts that Debian's fonts-wine package ships hold it; those are added to this
-// program's fonts on first use. Otherwise Helvetica stands in, bold for a bold font.
+// A font is drawn in the face the component names (Tahoma for the installer's form) when fontconfig knows
+// that family, or when the Windows fonts that Debian's fonts-wine package ships hold it; those are added to
+// this program's fonts on first use. Otherwise Helvetica stands in, bold for a bold font.
 #ifndef QUILLARK_PLATFORM_FLTK_FLTK_LOOK_H_
 #define QUILLARK_PLATFORM_FLTK_FLTK_LOOK_H_
 

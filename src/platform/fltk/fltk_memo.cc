@@ -12,8 +12,8 @@ namespace quillark::fltk {
 
 namespace {
 
-constexpr int kBorder = 1;      // the flat border's width
-constexpr int kPadX = 2;        // between the border and the text
+constexpr int kBorder = 1;  // the flat border's width
+constexpr int kPadX = 2;    // between the border and the text
 constexpr int kPadTop = 1;
 constexpr int kWheelLines = 3;  // lines a wheel step scrolls
 
@@ -63,8 +63,9 @@ int MemoView::VisibleRows() const {
 }
 
 std::vector<size_t> MemoView::RowStarts(std::string_view line) const {
-  return WrapRows(line, TextWidth(),
-                  [](std::string_view glyph) { return fl_width(glyph.data(), static_cast<int>(glyph.size())); });
+  return WrapRows(line, TextWidth(), [](std::string_view glyph) {
+    return fl_width(glyph.data(), static_cast<int>(glyph.size()));
+  });
 }
 
 MemoView::View MemoView::EndView() const {
@@ -111,7 +112,8 @@ void MemoView::draw() {
     for (size_t r = 0; r < starts.size() && row_y < bottom; ++r, row_y += line_h) {
       if (row_y + line_h <= top) continue;
       const size_t stop = r + 1 < starts.size() ? starts[r + 1] : line.size();
-      fl_draw(line.data() + starts[r], static_cast<int>(stop - starts[r]), left, row_y + line_h - fl_descent());
+      fl_draw(line.data() + starts[r], static_cast<int>(stop - starts[r]), left,
+              row_y + line_h - fl_descent());
     }
   }
   fl_pop_clip();

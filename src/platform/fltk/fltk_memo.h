@@ -1,4 +1,5 @@
-// The log memo on the screen: a read-only box of lines with a vertical scroll bar, lines wrapped at its width.
+// The log memo on the screen: a read-only box of lines with a vertical scroll bar, lines wrapped at its
+// width.
 //
 // It draws straight from the memo's own lines and never copies them: only the lines in view are measured and
 // wrapped, when they are drawn, so a line added costs the same whether the memo holds ten lines or millions.

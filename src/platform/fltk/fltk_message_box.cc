@@ -54,7 +54,9 @@ class TextRows : public Fl_Widget {
 std::vector<std::string> Rows(const std::string& text, int width) {
   std::vector<std::string> rows;
   std::string_view rest = text;
-  const auto measure = [](std::string_view glyph) { return fl_width(glyph.data(), static_cast<int>(glyph.size())); };
+  const auto measure = [](std::string_view glyph) {
+    return fl_width(glyph.data(), static_cast<int>(glyph.size()));
+  };
   while (true) {
     const size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);

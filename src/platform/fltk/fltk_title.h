@@ -1,7 +1,7 @@
 // A top-level window's title as the window manager reads it. FLTK writes the UTF-8 title into WM_NAME and
 // WM_ICON_NAME typed as Latin-1 text, so a title with letters beyond ASCII shows garbled ("pakietÃ³w") where
-// those are read; here they are written as X encodes text: Latin-1 when every letter has a code there, compound
-// text otherwise. _NET_WM_NAME, which FLTK writes as UTF-8, stays.
+// those are read; here they are written as X encodes text: Latin-1 when every letter has a code there,
+// compound text otherwise. _NET_WM_NAME, which FLTK writes as UTF-8, stays.
 #ifndef QUILLARK_PLATFORM_FLTK_FLTK_TITLE_H_
 #define QUILLARK_PLATFORM_FLTK_FLTK_TITLE_H_
 

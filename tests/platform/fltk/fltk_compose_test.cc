@@ -41,13 +41,13 @@ TEST(WrapRows, BreaksAfterBlanksAndInsideWordsTooLong) {
   } cases[] = {
       {"", 35, {0}},
       {"abc", 35, {0}},
-      {"ab cd ef", 35, {0, 3, 6}},          // after the blank that fits
-      {"ab cdefgh", 35, {0, 3, 6}},         // a word longer than a row breaks between characters
+      {"ab cd ef", 35, {0, 3, 6}},   // after the blank that fits
+      {"ab cdefgh", 35, {0, 3, 6}},  // a word longer than a row breaks between characters
       {"abcdefgh", 35, {0, 3, 6}},
-      {"ab ", 30, {0}},                     // a trailing blank needs no row of its own
+      {"ab ", 30, {0}},                          // a trailing blank needs no row of its own
       {"\xC4\x85\xC4\x85\xC4\x85", 25, {0, 4}},  // never inside a character
-      {"abc", 5, {0, 1, 2}},                // a row holds one character even when it is too wide
-      {"a\xFF", 10, {0, 1}},                // a stray byte is a character of its own
+      {"abc", 5, {0, 1, 2}},                     // a row holds one character even when it is too wide
+      {"a\xFF", 10, {0, 1}},                     // a stray byte is a character of its own
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WrapRows(c.line, c.width, ten), c.starts) << c.line << " at " << c.width;

@@ -22,7 +22,8 @@ TEST(FlFontFor, TheNamedFaceWhenInstalledElseHelvetica) {
   // FLTK's names carry the weight in their first letter.
   EXPECT_EQ(std::string(Fl::get_font(regular)), " Tahoma");
   EXPECT_EQ(std::string(Fl::get_font(bold)), "BTahoma");
-  EXPECT_EQ(FlFontFor(TFont{"TAHOMA", 14, false}), regular) << "the size or the letters' case made a new face";
+  EXPECT_EQ(FlFontFor(TFont{"TAHOMA", 14, false}), regular)
+      << "the size or the letters' case made a new face";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
+#include "platform/vcl/form.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/vcl/application.h"
-#include "platform/vcl/form.h"
 #include "platform/vcl/image.h"
 #include "platform/vcl/std_controls.h"
 #include "vcl_test_util.h"
@@ -89,7 +90,8 @@ TEST_F(PointerTest, LookUpsAskWhereARestingPointerIsNow) {
   form_.PointerMove(120, 15);  // over Other
   events_.clear();
   normal_.Hide();
-  backend_.SetPointerState(TPointerState{true, 20, 15});  // the form moved: the pointer is now over the button
+  backend_.SetPointerState(
+      TPointerState{true, 20, 15});  // the form moved: the pointer is now over the button
   form_.SetLeft(form_.Left() - 100);
   EXPECT_EQ(events_, (std::vector<std::string>{"leave Other"}));
   normal_.Show();
