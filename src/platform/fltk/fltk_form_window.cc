@@ -294,8 +294,8 @@ void FormWindow::Damage(const Rect& r) {
 void FormWindow::show() {
   bool first = !shown();
   Fl_Window::show();
-  if (first) FixTitleProperties(*this);
   if (first) {
+    FixTitleProperties(*this);
     for (auto& [control, native] : natives_) ControlChanged(*control);
     // Shape the window at once, so that its first frame is already see-through.
     if (form_.TransparentColor()) Render(Client());
