@@ -505,6 +505,27 @@ TEST_F(InstallRoadTest, DatabaseHeldOpenByAnotherProgramStaysAsItWas) {
   ExpectFinishState();
 }
 
+// With a stale dodatki_old.mdb beside it, the failed phase tries the put-back; the held database can be
+// neither deleted nor replaced, so it stays, and so does the stale copy.
+TEST_F(InstallRoadTest, HeldDatabaseSurvivesThePutBackOfAStaleCopy) {
+  const std::string held = DatabaseWith({"101|held"});
+  const std::string stale = DatabaseWith({"101|stale"});
+  PutPrevious(held);
+  MakeFile(std::string(kPkg) + "dodatki_old.mdb", stale);
+  const std::string db = Host(std::string(kPkg) + "dodatki.mdb");
+  PutModels(ModelEntries(DatabaseWith({"101|package"})));
+  ChildProcess holder("/bin/sh", {"sh", "-c", "exec 3<>\"$1\"; exec sleep 30", "sh", db});
+  ASSERT_GT(holder.pid(), 0);
+  ASSERT_TRUE(holder.WaitForDescriptor(3, db));
+  Click();
+
+  EXPECT_TRUE(Logged("Wystąpił błąd instalacji modeli. Spróbuj ponownie."));
+  EXPECT_TRUE(Logged("Kasujemy uszkodzony plik dodatki.mdb"));
+  EXPECT_EQ(Content(std::string(kPkg) + "dodatki.mdb"), held);
+  EXPECT_EQ(Content(std::string(kPkg) + "dodatki_old.mdb"), stale);
+  EXPECT_TRUE(std::filesystem::equivalent("/proc/" + std::to_string(holder.pid()) + "/fd/3", db));
+}
+
 // A run cut off after the package's database was moved to dodatki_new.mdb leaves it there, beside the
 // previous database in dodatki_old.mdb. The next run deletes it before its own move, and merges as usual.
 TEST_F(InstallRoadTest, LeftoverPackageDatabaseIsDeletedBeforeTheMove) {
