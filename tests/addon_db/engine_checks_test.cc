@@ -21,6 +21,7 @@
 #include "jet/header.h"
 #include "jet/index_key.h"
 #include "jet/index_page.h"
+#include "jet/page_allocator.h"
 #include "jet/usage_map.h"
 #include "jet/usage_map_writer.h"
 
@@ -51,7 +52,7 @@ class EngineChecks {
     for (const char* name : {"info_producent", "Dodatki"}) UserTable(catalog, name);
     for (const auto& [page, owner] : used_) {
       if (page >= file_.page_count()) Fault("page " + std::to_string(page) + " of " + owner + " past the file");
-      else if (free_map && free_map->Get(page)) Fault("page " + std::to_string(page) + " of " + owner + " marked free on page 1");
+      else if (free_map && (*free_map)[page]) Fault("page " + std::to_string(page) + " of " + owner + " marked free on page 1");
     }
     return faults_;
   }
@@ -90,15 +91,32 @@ class EngineChecks {
     Use(kHeaderPage, "the header");
   }
 
-  std::optional<InlineUsageMap> GlobalFreeMap() {
+  // Whether each page is marked free; a map past page 1 keeps its bitmap pages, which are in use themselves.
+  std::optional<std::vector<bool>> GlobalFreeMap() {
     Use(kGlobalUsageMapPage, "the page map");
     const DataPage page(file_, kGlobalUsageMapPage);
-    std::optional<InlineUsageMap> map;
-    if (page.owner() != kGlobalUsageMapOwner || page.row_count() < 2 ||
-        !(map = InlineUsageMap::Decode(page.Row(kGlobalUsageMapRow), true))) {
+    if (page.owner() != kGlobalUsageMapOwner || page.row_count() < 2) {
       Fault("page 1: not the free-page map");
+      return std::nullopt;
     }
-    return map;
+    for (uint32_t bitmap : BitmapPages(page.Row(kGlobalUsageMapRow))) Use(bitmap, "the page map");
+    return ReadFreePages(file_);
+  }
+
+  // The bitmap pages of a reference map row; none for an inline one.
+  static std::vector<uint32_t> BitmapPages(std::span<const uint8_t> row) {
+    std::vector<uint32_t> pages;
+    if (row.empty() || row[kUsageMapTypeOffset] != kUsageMapReference) return pages;
+    for (size_t at = kUsageMapReferencesOffset; at + kRowPointerSize <= row.size(); at += kRowPointerSize) {
+      if (const uint32_t page = DecodeFixed32LE(&row[at])) pages.push_back(page);
+    }
+    return pages;
+  }
+
+  // The page of a usage-map row, and the bitmap pages of a reference map.
+  void UseMap(uint32_t row_pointer) {
+    Use(RowPointerPage(row_pointer), "usage maps");
+    for (uint32_t bitmap : BitmapPages(ReadRowAt(file_, row_pointer, "usage map").bytes)) Use(bitmap, "usage map bitmaps");
   }
 
   void Containers(const std::vector<CatalogEntry>& catalog) {
@@ -196,10 +214,10 @@ class EngineChecks {
     Use(t.page, where + " definition");
     RawDefinition(t, where);
     const bool user = e.is_user_table();
-    for (uint32_t map : {t.owned_map, t.free_map}) Use(RowPointerPage(map), "usage maps");
+    for (uint32_t map : {t.owned_map, t.free_map}) UseMap(map);
     for (const LongValueMaps& m : t.long_value_maps) {
-      Use(RowPointerPage(m.owned_map), "usage maps");
-      Use(RowPointerPage(m.free_map), "usage maps");
+      UseMap(m.owned_map);
+      UseMap(m.free_map);
     }
 
     const std::vector<uint32_t> owned = ReadUsageMap(file_, t.owned_map, where + " owned");
@@ -224,7 +242,7 @@ class EngineChecks {
     for (size_t i = 0; i < t.real_indexes.size(); ++i) {
       const RealIndex& index = t.real_indexes[i];
       const std::string iwhere = where + ", index " + std::to_string(i);
-      Use(RowPointerPage(index.usage_map), "usage maps");
+      UseMap(index.usage_map);
       std::vector<std::string> expected;
       for (size_t r = 0; r < rows.size(); ++r) {
         expected.push_back(MakeLeafEntry(EncodeIndexKey(t, index, rows[r], e.name), pointers[r]));
