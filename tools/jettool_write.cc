@@ -1,7 +1,9 @@
 #include "jettool_write.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "common/error.h"
@@ -56,36 +58,7 @@ Value ToValue(const json& v, const jet::Column& column, const std::string& path)
   throw BadInput(path, "column " + column.name + ": cannot take " + v.dump());
 }
 
-}  // namespace
-
-int Create(const std::string& file, const std::string& schema_json) {
-  const json schema = ReadJson(schema_json);
-  std::vector<jet::TableSpec> specs;
-  try {
-    for (const json& t : schema.at("tables")) {
-      jet::TableSpec spec;
-      spec.name = t.at("name").get<std::string>();
-      for (const json& c : t.at("columns")) {
-        spec.columns.push_back({c.at("name").get<std::string>(), TypeNamed(c.at("type").get<std::string>(), schema_json),
-                                c.value<uint16_t>("size", 0)});
-      }
-      if (t.contains("primaryKey")) {
-        spec.primary_key = jet::PrimaryKeySpec{t["primaryKey"].at("name").get<std::string>(),
-                                               t["primaryKey"].at("column").get<std::string>()};
-      }
-      specs.push_back(std::move(spec));
-    }
-  } catch (const json::exception& e) {
-    throw BadInput(schema_json, e.what());
-  }
-  jet::Database db = jet::Database::Create(file);
-  for (const auto& spec : specs) db.CreateTable(spec);
-  return 0;
-}
-
-int Load(const std::string& file, const std::string& table_name, const std::string& rows_json) {
-  const json rows = ReadJson(rows_json);
-  if (!rows.is_array()) throw BadInput(rows_json, "not an array of rows");
+size_t LoadInto(const std::string& file, const std::string& table_name, const json& rows, const std::string& rows_json) {
   jet::Database db = jet::Database::Open(file, jet::OpenMode::kReadWrite);
   jet::Table table = db.OpenTable(table_name);
   const auto& columns = table.columns();
@@ -109,6 +82,70 @@ int Load(const std::string& file, const std::string& table_name, const std::stri
     }
     table.Insert(values);
     ++count;
+  }
+  db.page_file().Sync();
+  return count;
+}
+
+}  // namespace
+
+int Create(const std::string& file, const std::string& schema_json) {
+  const json schema = ReadJson(schema_json);
+  std::vector<jet::TableSpec> specs;
+  try {
+    for (const json& t : schema.at("tables")) {
+      jet::TableSpec spec;
+      spec.name = t.at("name").get<std::string>();
+      for (const json& c : t.at("columns")) {
+        spec.columns.push_back({c.at("name").get<std::string>(), TypeNamed(c.at("type").get<std::string>(), schema_json),
+                                c.value<uint16_t>("size", 0)});
+      }
+      if (t.contains("primaryKey")) {
+        spec.primary_key = jet::PrimaryKeySpec{t["primaryKey"].at("name").get<std::string>(),
+                                               t["primaryKey"].at("column").get<std::string>()};
+      }
+      specs.push_back(std::move(spec));
+    }
+  } catch (const json::exception& e) {
+    throw BadInput(schema_json, e.what());
+  }
+  std::optional<jet::Database> db = jet::Database::Create(file);
+  try {
+    for (const auto& spec : specs) db->CreateTable(spec);
+    db->page_file().Sync();
+  } catch (...) {
+    db.reset();
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    throw;
+  }
+  return 0;
+}
+
+int Load(const std::string& file, const std::string& table_name, const std::string& rows_json) {
+  const json rows = ReadJson(rows_json);
+  if (!rows.is_array()) throw BadInput(rows_json, "not an array of rows");
+  // The rows go into a copy that replaces the file only when all of them are in, so a failure leaves the
+  // file as it was.
+  const std::string copy = file + ".loading";
+  std::error_code ec;
+  if (!std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing, ec)) {
+    throw MakeError(ec == std::errc::no_such_file_or_directory ? ErrorKind::kNotFound : ErrorKind::kIo, file,
+                    "cannot copy to " + copy + ": " + ec.message());
+  }
+  size_t count = 0;
+  try {
+    count = LoadInto(copy, table_name, rows, rows_json);
+    std::filesystem::rename(copy, file, ec);
+    if (ec) throw MakeError(ErrorKind::kIo, file, "cannot replace with " + copy + ": " + ec.message());
+  } catch (const Error& e) {
+    std::filesystem::remove(copy, ec);
+    // Messages name the file the user gave, not the copy.
+    const std::string what = e.what();
+    throw Error(e.kind(), what.rfind(copy, 0) == 0 ? file + what.substr(copy.size()) : what);
+  } catch (...) {
+    std::filesystem::remove(copy, ec);
+    throw;
   }
   std::cout << count << " rows\n";
   return 0;
