@@ -9,12 +9,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 
+#include "addon_db/schema.h"
 #include "addon_db_fixture.h"
 #include "common/coding.h"
+#include "common/utf.h"
 #include "index_walk.h"
+#include "jet_test_util.h"
 #include "jet/catalog.h"
 #include "jet/data_page.h"
 #include "jet/database.h"
@@ -367,6 +372,131 @@ TEST_F(EngineChecksTest, MergedDatabase) {
   EXPECT_GE(testing::WalkIndex(db.page_file(), pk.root_page).levels, 2);
   const std::vector<std::string> faults = EngineChecks(db).Run(false);
   EXPECT_TRUE(faults.empty()) << Join(faults);
+}
+
+
+// Runs `command` and hands each line of its output to `line`; returns whether the command succeeded. The
+// readers' output on a large file is read a line at a time rather than held whole.
+bool ForEachLine(const std::string& command, const std::function<void(const std::string&)>& line) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  char* buffer = nullptr;
+  size_t size = 0;
+  ssize_t n;
+  while ((n = getline(&buffer, &size, pipe)) > 0) {
+    line(std::string(buffer, static_cast<size_t>(n) - (buffer[n - 1] == '\n' ? 1 : 0)));
+  }
+  free(buffer);
+  return pclose(pipe) == 0;
+}
+
+// A Dodatki row whose every text fills its column with letters stored two bytes each, so that each row takes a
+// data page of its own; the texts differ from row to row.
+std::vector<Value> FullRow(int32_t id) {
+  std::vector<Value> row;
+  for (size_t c = 0; c < kDodatkiColumns.size(); ++c) {
+    const AddonColumn& column = kDodatkiColumns[c];
+    if (column.type == adInteger) {
+      row.push_back(Value::Long(id));
+    } else if (column.type == adBoolean) {
+      row.push_back(Value::Boolean(id % 3 == 0));
+    } else {
+      std::u16string text = *Utf8ToUtf16(std::to_string(id) + "ł" + Polish(column.size, id + static_cast<int>(c)));
+      text.resize(column.size);
+      row.push_back(Value::Text(Utf16ToUtf8(text)));
+    }
+  }
+  return row;
+}
+
+// A merge whose destination passes 100 MB, the page map on page 1 and the table's owned-pages map past their
+// inline form and past the first range of a bitmap page: read back whole by our engine's checks, by
+// mdb-export and by mdb-reader.
+TEST_F(EngineChecksTest, MergePastOneHundredMegabytes) {
+  constexpr int32_t kRows = 33000;  // the previous database holds the lower half of the IDs, the package the rest
+  ASSERT_TRUE(form_->MDBCreate(kNw));
+  ASSERT_TRUE(form_->MDBCreate(kOd));
+  {
+    Database nw = Database::Open(HostOf(kNw), OpenMode::kReadWrite);
+    Database od = Database::Open(HostOf(kOd), OpenMode::kReadWrite);
+    nw.OpenTable("info_producent").Insert(std::vector<Value>(9, Value::Text("Łódź")));
+    jet::Table old_rows = od.OpenTable("Dodatki");
+    jet::Table new_rows = nw.OpenTable("Dodatki");
+    for (int32_t id = 1; id <= kRows; ++id) (id <= kRows / 2 ? old_rows : new_rows).Insert(FullRow(id));
+  }
+  log_level = 1;
+  ASSERT_TRUE(form_->CopyMdb(kNw, kOd, kDn)) << form_->InfoLabel.Caption();
+  std::filesystem::remove(HostOf(kNw));
+  std::filesystem::remove(HostOf(kOd));
+
+  const std::string host = HostOf(kDn);
+  {
+    const Database db = Database::Open(host, OpenMode::kReadOnly);
+    const PageFile& file = db.page_file();
+    EXPECT_GT(uint64_t{file.page_count()} * kPageSize, 100u << 20);
+    EXPECT_GT(file.page_count(), kUsageMapPagesPerBitmapPage);
+    const TableDefinition t = db.OpenTable("Dodatki").definition();
+    EXPECT_EQ(t.row_count, static_cast<uint32_t>(kRows));
+    EXPECT_EQ(ReadRowAt(file, t.owned_map, "owned").bytes[kUsageMapTypeOffset], kUsageMapReference);
+    EXPECT_EQ(DataPage(file, kGlobalUsageMapPage).Row(kGlobalUsageMapRow)[kUsageMapTypeOffset], kUsageMapReference);
+    const std::vector<std::string> faults = EngineChecks(db).Run(false);
+    EXPECT_TRUE(faults.empty()) << Join(faults);
+  }
+
+  // Each reader meets every row once, with every value as written.
+  std::vector<bool> seen(kRows + 1, false);
+  auto meet = [&](const std::string& reader, int32_t id) {
+    if (id < 1 || id > kRows || seen[id]) {
+      ADD_FAILURE() << reader << ": unexpected row " << id;
+      return false;
+    }
+    seen[id] = true;
+    return true;
+  };
+  auto met_all = [&] { return std::count(seen.begin() + 1, seen.end(), true) == kRows; };
+
+  bool header = true;
+  size_t wrong = 0;
+  EXPECT_TRUE(ForEachLine("mdb-export " + testing::ShellQuote(host) + " Dodatki", [&](const std::string& line) {
+    if (std::exchange(header, false)) return;
+    const std::vector<std::string> fields = testing::ParseCsv(line).at(0);
+    if (!meet("mdb-export", std::stoi(fields.at(0)))) return;
+    const std::vector<Value> want = FullRow(std::stoi(fields[0]));
+    for (size_t c = 0; c < want.size(); ++c) {
+      if (fields.at(c) != testing::FormatLikeMdbExport(want[c]) && wrong++ < 5) {
+        ADD_FAILURE() << "mdb-export: row " << fields[0] << " column " << c << ": " << fields[c];
+      }
+    }
+  }));
+  EXPECT_TRUE(met_all()) << "mdb-export";
+
+  std::fill(seen.begin(), seen.end(), false);
+  const std::string script = R"(
+      import { readFileSync } from "node:fs";
+      import MDBReader from "mdb-reader";
+      const table = new MDBReader(readFileSync(process.argv[1])).getTable(process.argv[2]);
+      for (let offset = 0; offset < table.rowCount; offset += 2000) {
+        for (const row of table.getData({ rowOffset: offset, rowLimit: 2000 })) {
+          process.stdout.write(JSON.stringify(row) + "\n");
+        }
+      })";
+  const std::string tools = std::filesystem::path(MDB_READER_DUMP).parent_path().string();
+  EXPECT_TRUE(ForEachLine("cd " + testing::ShellQuote(tools) + " && node --input-type=module -e " +
+                              testing::ShellQuote(script) + " " + testing::ShellQuote(host) + " Dodatki",
+                          [&](const std::string& line) {
+    const nlohmann::json row = nlohmann::json::parse(line);
+    const auto id = row.at("ID").get<int32_t>();
+    if (!meet("mdb-reader", id)) return;
+    const std::vector<Value> want = FullRow(id);
+    for (size_t c = 0; c < want.size(); ++c) {
+      const nlohmann::json& got = row.at(kDodatkiColumns[c].name);
+      const bool same = want[c].kind() == ValueKind::kText      ? got == want[c].text()
+                        : want[c].kind() == ValueKind::kBoolean ? got == want[c].boolean()
+                                                                : got == want[c].long_value();
+      if (!same && wrong++ < 5) ADD_FAILURE() << "mdb-reader: row " << id << " column " << c << ": " << got;
+    }
+  }));
+  EXPECT_TRUE(met_all()) << "mdb-reader";
 }
 
 }  // namespace
