@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "common/error.h"
 #include "jet/database.h"
@@ -58,7 +58,8 @@ Value ToValue(const json& v, const jet::Column& column, const std::string& path)
   throw BadInput(path, "column " + column.name + ": cannot take " + v.dump());
 }
 
-size_t LoadInto(const std::string& file, const std::string& table_name, const json& rows, const std::string& rows_json) {
+size_t LoadInto(const std::string& file, const std::string& table_name, const json& rows,
+                const std::string& rows_json) {
   jet::Database db = jet::Database::Open(file, jet::OpenMode::kReadWrite);
   jet::Table table = db.OpenTable(table_name);
   const auto& columns = table.columns();
@@ -67,14 +68,16 @@ size_t LoadInto(const std::string& file, const std::string& table_name, const js
     std::vector<Value> values(columns.size());
     if (row.is_array()) {
       if (row.size() != columns.size()) {
-        throw BadInput(rows_json, "row " + std::to_string(count) + ": " + std::to_string(row.size()) + " values for " +
-                                      std::to_string(columns.size()) + " columns");
+        throw BadInput(rows_json, "row " + std::to_string(count) + ": " + std::to_string(row.size()) +
+                                      " values for " + std::to_string(columns.size()) + " columns");
       }
       for (size_t i = 0; i < columns.size(); ++i) values[i] = ToValue(row[i], columns[i], rows_json);
     } else if (row.is_object()) {
       for (const auto& [name, v] : row.items()) {
-        auto it = std::find_if(columns.begin(), columns.end(), [&](const jet::Column& c) { return c.name == name; });
-        if (it == columns.end()) throw BadInput(rows_json, "row " + std::to_string(count) + ": no column " + name);
+        auto it = std::find_if(columns.begin(), columns.end(),
+                               [&](const jet::Column& c) { return c.name == name; });
+        if (it == columns.end())
+          throw BadInput(rows_json, "row " + std::to_string(count) + ": no column " + name);
         values[it - columns.begin()] = ToValue(v, *it, rows_json);
       }
     } else {

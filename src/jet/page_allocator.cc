@@ -26,7 +26,8 @@ Rows ReadGlobalRows(const PageFile& file, const std::string& context) {
     throw MakeError(ErrorKind::kCorrupt, context, "page 1 is not the free-page map");
   }
   Rows rows = PageRows(*page1, kGlobalUsageMapPage);
-  if (rows.size() < 2 || rows[kGlobalUsageMapRow].empty()) throw MakeError(ErrorKind::kCorrupt, context, "missing rows");
+  if (rows.size() < 2 || rows[kGlobalUsageMapRow].empty())
+    throw MakeError(ErrorKind::kCorrupt, context, "missing rows");
   return rows;
 }
 
@@ -54,8 +55,8 @@ Page ReadBitmapPage(const PageFile& file, uint32_t number, const std::string& co
   Page page = *file.ReadPage(number);
   if (page[kPageTypeOffset] != static_cast<uint8_t>(PageType::kUsageMap)) {
     throw MakeError(ErrorKind::kCorrupt, PageContext(file, number),
-                    "free-page map: not a usage-map bitmap page (page type " + std::to_string(page[kPageTypeOffset]) +
-                        ")");
+                    "free-page map: not a usage-map bitmap page (page type " +
+                        std::to_string(page[kPageTypeOffset]) + ")");
   }
   return page;
 }
@@ -105,7 +106,8 @@ std::vector<uint8_t> ToReference(PageFile& file, const InlineUsageMap& map, cons
     InitUsageMapBitmapPage(bitmap);
     for (size_t i = 0; i < kPagesPerBitmap; ++i) {
       const uint64_t page = k * kPagesPerBitmap + i;
-      if (page < before ? map.Get(static_cast<uint32_t>(page)) : page >= before + bitmaps) SetBit(bitmap, i, true);
+      if (page < before ? map.Get(static_cast<uint32_t>(page)) : page >= before + bitmaps)
+        SetBit(bitmap, i, true);
     }
     EncodeFixed32LE(&row[kUsageMapReferencesOffset + k * kRowPointerSize], file.AppendPage(bitmap));
   }
@@ -114,8 +116,8 @@ std::vector<uint8_t> ToReference(PageFile& file, const InlineUsageMap& map, cons
 
 // Allocation through a reference map. `rows_changed` says that page 1 must be written even if this call adds
 // no bitmap page.
-uint32_t AllocateFromReference(PageFile& file, Rows& rows, std::span<const uint8_t> contents, bool rows_changed,
-                               const std::string& context) {
+uint32_t AllocateFromReference(PageFile& file, Rows& rows, std::span<const uint8_t> contents,
+                               bool rows_changed, const std::string& context) {
   std::vector<uint8_t>& row = rows[kGlobalUsageMapRow];
   const size_t count = ReferenceCount(row);
 
@@ -142,7 +144,8 @@ uint32_t AllocateFromReference(PageFile& file, Rows& rows, std::span<const uint8
   for (;;) {
     const uint32_t number = file.page_count();
     const size_t k = number / kPagesPerBitmap;
-    if (k >= count) throw MakeError(ErrorKind::kUnsupported, context, "database too large for the free-page map");
+    if (k >= count)
+      throw MakeError(ErrorKind::kUnsupported, context, "database too large for the free-page map");
     const uint32_t bitmap_page = Reference(row, k);
     if (bitmap_page == 0) {
       CheckRoom(file, 2);
@@ -156,7 +159,8 @@ uint32_t AllocateFromReference(PageFile& file, Rows& rows, std::span<const uint8
     }
     CheckRoom(file, 1);
     Page bitmap = ReadBitmapPage(file, bitmap_page, context);
-    if (file.AppendPage(contents) != number) throw MakeError(ErrorKind::kIo, file.path(), "page appended at an unexpected place");
+    if (file.AppendPage(contents) != number)
+      throw MakeError(ErrorKind::kIo, file.path(), "page appended at an unexpected place");
     SetBit(bitmap, number - k * kPagesPerBitmap, false);
     file.WritePage(bitmap_page, bitmap);
     if (rows_changed) WriteGlobalRows(file, rows, context);
@@ -171,7 +175,8 @@ uint32_t AllocatePage(PageFile& file, std::span<const uint8_t> contents) {
   Rows rows = ReadGlobalRows(file, context);
   const uint8_t type = rows[kGlobalUsageMapRow][kUsageMapTypeOffset];
   if (type == kUsageMapReference) return AllocateFromReference(file, rows, contents, false, context);
-  if (type != kUsageMapInline) throw MakeError(ErrorKind::kUnsupported, context, "map type " + std::to_string(type));
+  if (type != kUsageMapInline)
+    throw MakeError(ErrorKind::kUnsupported, context, "map type " + std::to_string(type));
   const std::optional<InlineUsageMap> map = InlineUsageMap::Decode(rows[kGlobalUsageMapRow], true);
   if (!map) throw MakeError(ErrorKind::kCorrupt, context, "row too short for a map");
 
@@ -217,7 +222,8 @@ std::vector<bool> ReadFreePages(const PageFile& file) {
       if (Reference(row, k) == 0) continue;
       const Page bitmap = ReadBitmapPage(file, Reference(row, k), context);
       const size_t first = k * kPagesPerBitmap;
-      for (size_t i = 0; i < kPagesPerBitmap && first + i < free.size(); ++i) free[first + i] = Bit(bitmap, i);
+      for (size_t i = 0; i < kPagesPerBitmap && first + i < free.size(); ++i)
+        free[first + i] = Bit(bitmap, i);
     }
   } else {
     throw MakeError(ErrorKind::kUnsupported, context, "map type " + std::to_string(row[kUsageMapTypeOffset]));

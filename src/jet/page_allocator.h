@@ -1,6 +1,6 @@
-// Taking pages into use through the global free-page map (FORMAT.md 9.1, 9.3, 14.2). Row 0 of page 1 is a usage
-// map in which a set bit means a free page; row 1 is grown beside an inline row 0 and otherwise left as it is
-// (always zero; meaning unknown).
+// Taking pages into use through the global free-page map (FORMAT.md 9.1, 9.3, 14.2). Row 0 of page 1 is a
+// usage map in which a set bit means a free page; row 1 is grown beside an inline row 0 and otherwise left as
+// it is (always zero; meaning unknown).
 //
 // Row 0 starts inline (start 0, pages past its bitmap count as free) and grows in 4-byte steps with the file.
 // When it no longer fits page 1 beside row 1 (about 16 000 pages, 66 MB), it becomes a reference map:
@@ -9,9 +9,9 @@
 //   1  4×17  page numbers of bitmap pages (0 = none); pointer k covers pages k × 32736 .. (k+1) × 32736 − 1
 //
 // A bitmap page is 05 01 00 00, then 4092 bytes of bits, least-significant first; as in the inline form a set
-// bit means free, and the bits of pages past the end of the file are set. A range without a bitmap page counts
-// as free; we give it a bitmap page when the file grows into it, and never take a page of it that lies inside
-// the file. Seventeen ranges cover the 2 GiB the format allows.
+// bit means free, and the bits of pages past the end of the file are set. A range without a bitmap page
+// counts as free; we give it a bitmap page when the file grows into it, and never take a page of it that lies
+// inside the file. Seventeen ranges cover the 2 GiB the format allows.
 #ifndef QUILLARK_JET_PAGE_ALLOCATOR_H_
 #define QUILLARK_JET_PAGE_ALLOCATOR_H_
 

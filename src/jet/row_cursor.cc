@@ -64,7 +64,8 @@ std::optional<std::vector<Value>> RowCursor::Next() {
     const uint8_t type = (*raw)[kPageTypeOffset];
     const uint32_t owner = DecodeFixed32LE(&(*raw)[kDataPageOwnerOffset]);
     if (type != static_cast<uint8_t>(PageType::kData) || owner != tdef_->page) {
-      throw MakeError(ErrorKind::kCorrupt, file_.path() + ": table " + table_ + ": page " + std::to_string(number),
+      throw MakeError(ErrorKind::kCorrupt,
+                      file_.path() + ": table " + table_ + ": page " + std::to_string(number),
                       "listed in the table's page map but not one of its data pages (page type " +
                           std::to_string(type) + ", owner " + std::to_string(owner) + ")");
     }

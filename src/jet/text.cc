@@ -60,8 +60,8 @@ std::vector<uint8_t> EncodeText(std::u16string_view text, bool compress, const s
       char unit[8];
       std::snprintf(unit, sizeof unit, "%04X", static_cast<unsigned>(text[i]));
       throw MakeError(ErrorKind::kInvalidArgument, context,
-                      std::string("text starting with U+FEFF holds a character with a zero low byte (U+") + unit +
-                          " at " + std::to_string(i) + "), which no stored form reads back unchanged");
+                      std::string("text starting with U+FEFF holds a character with a zero low byte (U+") +
+                          unit + " at " + std::to_string(i) + "), which no stored form reads back unchanged");
     }
     out.assign(kCompressedTextMarker, kCompressedTextMarker + 2);
     out.push_back(kCompressedTextModeSwitch);

@@ -21,10 +21,11 @@ namespace quillark::jet {
 std::string DecodeText(std::span<const uint8_t> bytes);
 
 // The stored bytes of a text value, which DecodeText (and the other readers) turn back into `text` exactly:
-// compressed when `compress` and the text has 3 to 1024 characters, all in U+0001..U+00FF (as Access accepts);
-// otherwise plain UCS-2, except for a text that starts with U+FEFF, whose plain bytes would start FF FE: it goes
-// in the compressed form that switches at once to UCS-2 pairs. Throws Error(kInvalidArgument), `context` first,
-// when such a text also holds a character whose low byte is 0, as no stored form reads back as that text.
+// compressed when `compress` and the text has 3 to 1024 characters, all in U+0001..U+00FF (as Access
+// accepts); otherwise plain UCS-2, except for a text that starts with U+FEFF, whose plain bytes would start
+// FF FE: it goes in the compressed form that switches at once to UCS-2 pairs. Throws Error(kInvalidArgument),
+// `context` first, when such a text also holds a character whose low byte is 0, as no stored form reads back
+// as that text.
 std::vector<uint8_t> EncodeText(std::u16string_view text, bool compress, const std::string& context);
 
 }  // namespace quillark::jet

@@ -142,7 +142,8 @@ std::vector<uint8_t> ToReference(PageFile& file, const InlineUsageMap& map, cons
   const std::vector<uint32_t> pages = map.Pages();
   for (size_t i = 0; i < pages.size();) {
     const size_t k = pages[i] / kUsageMapPagesPerBitmapPage;
-    if (k >= kUsageMapReferenceCount) throw MakeError(ErrorKind::kUnsupported, context, "page past the reference map");
+    if (k >= kUsageMapReferenceCount)
+      throw MakeError(ErrorKind::kUnsupported, context, "page past the reference map");
     Page bitmap;
     InitUsageMapBitmapPage(bitmap);
     for (; i < pages.size() && pages[i] / kUsageMapPagesPerBitmapPage == k; ++i) {

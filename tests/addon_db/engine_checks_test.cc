@@ -19,7 +19,6 @@
 #include "common/coding.h"
 #include "common/utf.h"
 #include "index_walk.h"
-#include "jet_test_util.h"
 #include "jet/catalog.h"
 #include "jet/data_page.h"
 #include "jet/database.h"
@@ -29,6 +28,7 @@
 #include "jet/page_allocator.h"
 #include "jet/usage_map.h"
 #include "jet/usage_map_writer.h"
+#include "jet_test_util.h"
 
 namespace quillark {
 namespace {
@@ -57,7 +57,8 @@ class EngineChecks {
     for (const char* name : {"info_producent", "Dodatki"}) UserTable(catalog, name);
     for (const auto& [page, owner] : used_) {
       if (page >= file_.page_count()) Fault("page " + std::to_string(page) + " of " + owner + " past the file");
-      else if (free_map && (*free_map)[page]) Fault("page " + std::to_string(page) + " of " + owner + " marked free on page 1");
+      else if (free_map && (*free_map)[page])
+        Fault("page " + std::to_string(page) + " of " + owner + " marked free on page 1");
     }
     return faults_;
   }
@@ -121,7 +122,8 @@ class EngineChecks {
   // The page of a usage-map row, and the bitmap pages of a reference map.
   void UseMap(uint32_t row_pointer) {
     Use(RowPointerPage(row_pointer), "usage maps");
-    for (uint32_t bitmap : BitmapPages(ReadRowAt(file_, row_pointer, "usage map").bytes)) Use(bitmap, "usage map bitmaps");
+    for (uint32_t bitmap : BitmapPages(ReadRowAt(file_, row_pointer, "usage map").bytes))
+      Use(bitmap, "usage map bitmaps");
   }
 
   void Containers(const std::vector<CatalogEntry>& catalog) {
@@ -375,7 +377,6 @@ TEST_F(EngineChecksTest, MergedDatabase) {
   EXPECT_TRUE(faults.empty()) << Join(faults);
 }
 
-
 // Runs `command` and hands each line of its output to `line`; returns whether the command succeeded. The
 // readers' output on a large file is read a line at a time rather than held whole.
 bool ForEachLine(const std::string& command, const std::function<void(const std::string&)>& line) {
@@ -391,13 +392,14 @@ bool ForEachLine(const std::string& command, const std::function<void(const std:
   return pclose(pipe) == 0;
 }
 
-// A Dodatki row whose every text fills its column with letters stored two bytes each, so that each row takes a
-// data page of its own; the texts differ from row to row. Cut from one long text, as the readers' output is
+// A Dodatki row whose every text fills its column with letters stored two bytes each, so that each row takes
+// a data page of its own; the texts differ from row to row. Cut from one long text, as the readers' output is
 // checked against it row by row.
 std::vector<Value> FullRow(int32_t id) {
   static const std::string kLetters = [] {
+    const char* const letters[] = {"ą", "ę", "ł", "ś", "ż", "ź", "ć", "ń", "Ł", "Ż", "Ś"};
     std::string s;
-    for (int i = 0; i < 600; ++i) s += std::vector<const char*>{"ą", "ę", "ł", "ś", "ż", "ź", "ć", "ń", "Ł", "Ż", "Ś"}[i % 11];
+    for (int i = 0; i < 600; ++i) s += letters[i % 11];
     return s;
   }();
   constexpr size_t kLetterBytes = 2;  // each letter above is two bytes of UTF-8
@@ -412,7 +414,8 @@ std::vector<Value> FullRow(int32_t id) {
       const auto size = static_cast<size_t>(column.size);
       const std::string number = std::to_string(id).substr(0, size - 1);
       const size_t from = (static_cast<size_t>(id) + c) % 11;
-      row.push_back(Value::Text(number + kLetters.substr(from * kLetterBytes, (size - number.size()) * kLetterBytes)));
+      row.push_back(
+          Value::Text(number + kLetters.substr(from * kLetterBytes, (size - number.size()) * kLetterBytes)));
     }
   }
   return row;
@@ -452,7 +455,8 @@ TEST_F(EngineChecksTest, MergePastOneHundredMegabytes) {
     const TableDefinition t = db.OpenTable("Dodatki").definition();
     EXPECT_EQ(t.row_count, static_cast<uint32_t>(kRows));
     EXPECT_GT(file.page_count(), static_cast<uint32_t>(kRows));
-    EXPECT_EQ(DataPage(file, kGlobalUsageMapPage).Row(kGlobalUsageMapRow)[kUsageMapTypeOffset], kUsageMapReference);
+    EXPECT_EQ(DataPage(file, kGlobalUsageMapPage).Row(kGlobalUsageMapRow)[kUsageMapTypeOffset],
+              kUsageMapReference);
     if (kFullSize) {
       EXPECT_GT(uint64_t{file.page_count()} * kPageSize, uint64_t{100} << 20);
       EXPECT_GT(file.page_count(), kUsageMapPagesPerBitmapPage);
@@ -474,9 +478,9 @@ TEST_F(EngineChecksTest, MergePastOneHundredMegabytes) {
   };
   auto met_all = [&] { return std::count(seen.begin() + 1, seen.end(), true) == kRows; };
 
-  bool header = true;
   size_t wrong = 0;
-  EXPECT_TRUE(ForEachLine("mdb-export " + testing::ShellQuote(host) + " Dodatki", [&](const std::string& line) {
+  bool header = true;
+  auto export_line = [&](const std::string& line) {
     if (std::exchange(header, false)) return;
     const std::vector<std::string> fields = testing::ParseCsv(line).at(0);
     if (!meet("mdb-export", std::stoi(fields.at(0)))) return;
@@ -486,10 +490,24 @@ TEST_F(EngineChecksTest, MergePastOneHundredMegabytes) {
         ADD_FAILURE() << "mdb-export: row " << fields[0] << " column " << c << ": " << fields[c];
       }
     }
-  }));
+  };
+  EXPECT_TRUE(ForEachLine("mdb-export " + testing::ShellQuote(host) + " Dodatki", export_line));
   EXPECT_TRUE(met_all()) << "mdb-export";
 
   std::fill(seen.begin(), seen.end(), false);
+  auto reader_line = [&](const std::string& line) {
+    const nlohmann::json row = nlohmann::json::parse(line);
+    const auto id = row.at("ID").get<int32_t>();
+    if (!meet("mdb-reader", id)) return;
+    const std::vector<Value> want = FullRow(id);
+    for (size_t c = 0; c < want.size(); ++c) {
+      const nlohmann::json& got = row.at(kDodatkiColumns[c].name);
+      const bool same = want[c].kind() == ValueKind::kText      ? got == want[c].text()
+                        : want[c].kind() == ValueKind::kBoolean ? got == want[c].boolean()
+                                                                : got == want[c].long_value();
+      if (!same && wrong++ < 5) ADD_FAILURE() << "mdb-reader: row " << id << " column " << c << ": " << got;
+    }
+  };
   const std::string script = R"(
       import { readFileSync } from "node:fs";
       import MDBReader from "mdb-reader";
@@ -502,19 +520,7 @@ TEST_F(EngineChecksTest, MergePastOneHundredMegabytes) {
   const std::string tools = std::filesystem::path(MDB_READER_DUMP).parent_path().string();
   EXPECT_TRUE(ForEachLine("cd " + testing::ShellQuote(tools) + " && node --input-type=module -e " +
                               testing::ShellQuote(script) + " " + testing::ShellQuote(host) + " Dodatki",
-                          [&](const std::string& line) {
-    const nlohmann::json row = nlohmann::json::parse(line);
-    const auto id = row.at("ID").get<int32_t>();
-    if (!meet("mdb-reader", id)) return;
-    const std::vector<Value> want = FullRow(id);
-    for (size_t c = 0; c < want.size(); ++c) {
-      const nlohmann::json& got = row.at(kDodatkiColumns[c].name);
-      const bool same = want[c].kind() == ValueKind::kText      ? got == want[c].text()
-                        : want[c].kind() == ValueKind::kBoolean ? got == want[c].boolean()
-                                                                : got == want[c].long_value();
-      if (!same && wrong++ < 5) ADD_FAILURE() << "mdb-reader: row " << id << " column " << c << ": " << got;
-    }
-  }));
+                          reader_line));
   EXPECT_TRUE(met_all()) << "mdb-reader";
 }
 

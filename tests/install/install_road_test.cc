@@ -341,8 +341,9 @@ TEST_F(InstallRoadTest, FailedModelsPhasePutsThePreviousDatabaseBack) {
   }
 }
 
-// A database of 60 Dodatki rows (a few to a data page) with one data page of Dodatki zeroed: reading the table
-// fails, so the merge fails whichever side the damage is on, and the previous database comes back as it was.
+// A database of 60 Dodatki rows (a few to a data page) with one data page of Dodatki zeroed: reading the
+// table fails, so the merge fails whichever side the damage is on, and the previous database comes back as it
+// was.
 TEST_F(InstallRoadTest, ZeroedDataPageFailsTheMergeAndPutsThePreviousDatabaseBack) {
   ASSERT_TRUE(form().MDBCreate("C:\\scratch\\rows.mdb"));
   uint32_t zeroed = 0;
@@ -364,8 +365,9 @@ TEST_F(InstallRoadTest, ZeroedDataPageFailsTheMergeAndPutsThePreviousDatabaseBac
   }
   std::string damaged = Content("c/scratch/rows.mdb");
   std::fill_n(damaged.begin() + static_cast<long>(zeroed * jet::kPageSize), jet::kPageSize, '\0');
-  const std::string reason = "table Dodatki: page " + std::to_string(zeroed) +
-                             ": listed in the table's page map but not one of its data pages (page type 0, owner 0)";
+  const std::string reason =
+      "table Dodatki: page " + std::to_string(zeroed) +
+      ": listed in the table's page map but not one of its data pages (page type 0, owner 0)";
 
   struct Case {
     const char* name;

@@ -101,7 +101,8 @@ TEST(DamagedFile, GivesACorruptErrorNamingFileAndPlace) {
        [](const std::string& p) { PatchFile(p, Page(48), std::vector<uint8_t>(kPageSize, 0)); },
        "table Table1: page 48: listed in the table's page map but not one of its data pages (page type 0, "
        "owner 0)"},
-      {"owned map naming the map page", kSmall, [](const std::string& p) { PatchFile(p, kOwnedMapRow + 5 + 5, {0x80}); },
+      {"owned map naming the map page", kSmall,
+       [](const std::string& p) { PatchFile(p, kOwnedMapRow + 5 + 5, {0x80}); },
        "table Table1: page 47: listed in the table's page map but not one of its data pages (page type 1, "
        "owner 0)"},
       {"unknown usage-map type", kSmall, [](const std::string& p) { PatchFile(p, kOwnedMapRow, {0x07}); },

@@ -1,5 +1,5 @@
-// The global free-page map past what page 1 holds inline: bitmap pages, ranges entered as the file grows, free
-// pages taken again, damage refused.
+// The global free-page map past what page 1 holds inline: bitmap pages, ranges entered as the file grows,
+// free pages taken again, damage refused.
 #include "jet/page_allocator.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +61,8 @@ TEST(PageAllocator, FreePageMapMovesToBitmapPagesAndFollowsTheFile) {
   ASSERT_EQ(row0.size(), kUsageMapReferenceRowSize);
   EXPECT_EQ(Reference(row0, 0), first_bitmap);
   const uint32_t second_bitmap = Reference(row0, 1);
-  EXPECT_EQ(second_bitmap, kUsageMapPagesPerBitmapPage) << "the page that enters the range carries its bitmap";
+  EXPECT_EQ(second_bitmap, kUsageMapPagesPerBitmapPage)
+      << "the page that enters the range carries its bitmap";
   for (size_t k = 2; k < kUsageMapReferenceCount; ++k) EXPECT_EQ(Reference(row0, k), 0u);
   EXPECT_EQ(GlobalRow(file, kGlobalUsageMapSecondRow), row1_before) << "row 1 is left as it was";
   for (uint32_t bitmap : {first_bitmap, second_bitmap}) {
@@ -114,7 +115,8 @@ TEST(PageAllocator, RefusesADamagedFreePageMap) {
   std::vector<uint8_t> unknown(kUsageMapInlineRowSize, 0);
   unknown[0] = 7;
   const Case cases[] = {
-      {"bitmap page past the file", reference(900), ErrorKind::kCorrupt, "bitmap page 900 outside the file (16 pages)"},
+      {"bitmap page past the file", reference(900), ErrorKind::kCorrupt,
+       "bitmap page 900 outside the file (16 pages)"},
       {"bitmap page that is a definition", reference(2), ErrorKind::kCorrupt,
        "page 2: free-page map: not a usage-map bitmap page (page type 2)"},
       {"unknown map type", unknown, ErrorKind::kUnsupported, "free-page map: map type 7"},

@@ -58,16 +58,20 @@ std::string AsMdbExportPrints(const std::u16string& text) {
 // read back unchanged by all three readers. Texts that no stored form can give back are refused.
 TEST(Text, AwkwardTextsRoundTripThroughThreeReaders) {
   const std::u16string kept[] = {
-      u"\uFEFF",                                 // the marker's bytes, alone
-      u"\uFEFFabc",                              // the marker, then compressible text
-      u"\uFEFFŁódź ÿ",                           // the marker, then two-byte text
-      u"\uFEFF😃",                               // the marker, then a pair whose halves have non-zero low bytes
-      u"\uFEFF" + Times(u"ł", 254),              // the longest such text: 513 bytes
+      u"\uFEFF",                     // the marker's bytes, alone
+      u"\uFEFFabc",                  // the marker, then compressible text
+      u"\uFEFFŁódź ÿ",               // the marker, then two-byte text
+      u"\uFEFF😃",                   // the marker, then a pair whose halves have non-zero low bytes
+      u"\uFEFF" + Times(u"ł", 254),  // the longest such text: 513 bytes
       u"\uFEFF" + Times(u"a", 254),
-      u"Ā", u"abcĀ", u"ĀĀĀ", u"x\u2000y", u"一二三",  // characters with a zero low byte, plain
-      u"ÿ", u"abcÿ", u"ÿþ", u"ÿþa", u"þÿ\u0100",      // the U+00FF / U+0100 boundary
-      u"😀", u"a😀b", Times(u"😀", 127) + u"x",        // surrogate pairs, the low half ending in 00; 255 units
-      Times(u"ÿ", 255), Times(u"Ā", 255),             // the longest texts, compressed and plain
+      // Characters with a zero low byte, stored plain.
+      u"Ā", u"abcĀ", u"ĀĀĀ", u"x\u2000y", u"一二三",
+      // The U+00FF / U+0100 boundary.
+      u"ÿ", u"abcÿ", u"ÿþ", u"ÿþa", u"þÿ\u0100",
+      // Surrogate pairs, the low half ending in 00; the last is 255 units long.
+      u"😀", u"a😀b", Times(u"😀", 127) + u"x",
+      // The longest texts, compressed and plain.
+      Times(u"ÿ", 255), Times(u"Ā", 255),
       u"a \"quoted\", text",
   };
   const std::u16string refused[] = {u"\uFEFFĀbc", u"\uFEFF\u2000", u"\uFEFF😀", u"\uFEFF一"};
@@ -95,10 +99,11 @@ TEST(Text, AwkwardTextsRoundTripThroughThreeReaders) {
           ADD_FAILURE() << "stored";
         } catch (const Error& e) {
           EXPECT_EQ(e.kind(), ErrorKind::kInvalidArgument);
-          EXPECT_EQ(std::string(e.what()).rfind(packed ? "table Texts, column Packed: text starting with U+FEFF holds a "
-                                                         "character with a zero low byte (U+"
-                                                       : "table Texts, column Plain: text starting with U+FEFF",
-                                                0),
+          EXPECT_EQ(std::string(e.what()).rfind(
+                        packed ? "table Texts, column Packed: text starting with U+FEFF holds a "
+                                 "character with a zero low byte (U+"
+                               : "table Texts, column Plain: text starting with U+FEFF",
+                        0),
                     0u)
               << e.what();
         }
