@@ -9,6 +9,7 @@
 
 #include "addon_db/merge_key.h"
 #include "addon_db/schema.h"
+#include "common/checkpoint.h"
 #include "platform/sys/sysutils.h"
 #include "window/main.h"
 
@@ -133,6 +134,7 @@ void CopyRow(TADOTable& source, TADOTable& destination, std::span<const AddonCol
   destination.Insert();
   for (const AddonColumn& c : columns) destination.FieldByName(c.name).SetValue(source.FieldByName(c.name).Value());
   destination.Post();
+  Checkpoint(kCheckpointRowMerged);
 }
 
 void Merge(const Options& o) {
