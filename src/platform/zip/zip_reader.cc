@@ -474,13 +474,21 @@ void ZipReader::Close() {
   file_size_ = 0;
   data_limit_ = 0;
   data_ends_.clear();
+  window_size_ = 0;
   known_folders_.clear();
   CloseFolders();
   entries_.clear();
 }
 
-void ZipReader::ReadAt(uint64_t offset, size_t n, uint8_t* dst) const {
-  ReadFully(fd_, offset, n, dst, context_);
+const uint8_t* ZipReader::Window(uint64_t offset, size_t n) {
+  if (offset < window_pos_ || offset - window_pos_ > window_size_ ||
+      n > window_size_ - (offset - window_pos_)) {
+    // As much as the buffer holds, up to the central directory: the entries that follow come with it.
+    window_pos_ = offset;
+    window_size_ = static_cast<size_t>(std::min<uint64_t>(data_limit_ - offset, in_buf_.size()));
+    ReadFully(fd_, window_pos_, window_size_, in_buf_.data(), context_);
+  }
+  return in_buf_.data() + (offset - window_pos_);
 }
 
 int ZipReader::FolderFd(const std::string& folder, const std::string& context,
@@ -533,12 +541,12 @@ void ZipReader::ExtractTo(size_t index, const std::string& host_target, const st
     in_buf_.resize(kBufferSize);
     out_buf_.resize(kBufferSize);
   }
-  // The local header and, in the same read, what follows it up to the next entry as far as the buffer holds
-  // it: a small entry takes one read. Open made sure that the next entry leaves room for the header.
+  // The local header and what follows it up to the next entry, as far as the buffer holds it: a small entry
+  // takes at most one read, and none when the read of an earlier entry brought it. Open made sure that the
+  // next entry leaves room for the header.
   const size_t head =
       static_cast<size_t>(std::min<uint64_t>(data_ends_[index] - e.local_header_offset, in_buf_.size()));
-  ReadAt(e.local_header_offset, head, in_buf_.data());
-  const uint8_t* local = in_buf_.data();
+  const uint8_t* local = Window(e.local_header_offset, head);
   if (DecodeFixed32LE(local) != kLocalHeaderSignature) throw corrupt("bad local header");
   const uint64_t data_pos = e.local_header_offset + kLocalHeaderSize +
                             DecodeFixed16LE(local + kLocalNameLength) +
@@ -567,15 +575,14 @@ void ZipReader::ExtractTo(size_t index, const std::string& host_target, const st
 
   // The data come first from what the header's read brought (the name and extra field, at most 2 x 64 KiB,
   // lie within the buffer), then in reads of a buffer each.
-  const uint8_t* chunk = in_buf_.data() + (data_pos - e.local_header_offset);
+  const uint8_t* chunk = local + (data_pos - e.local_header_offset);
   size_t chunk_size =
       static_cast<size_t>(std::min<uint64_t>(head - (data_pos - e.local_header_offset), e.compressed_size));
   uint64_t in_pos = data_pos + chunk_size;
   uint64_t in_left = e.compressed_size - chunk_size;
   auto read_chunk = [&] {
     chunk_size = static_cast<size_t>(std::min<uint64_t>(in_left, in_buf_.size()));
-    ReadAt(in_pos, chunk_size, in_buf_.data());
-    chunk = in_buf_.data();
+    chunk = Window(in_pos, chunk_size);
     in_pos += chunk_size;
     in_left -= chunk_size;
   };

@@ -67,7 +67,9 @@ class ZipReader {
   void ExtractTo(size_t index, const std::string& host_target, const std::string& display_target);
 
  private:
-  void ReadAt(uint64_t offset, size_t n, uint8_t* dst) const;
+  // The `n` bytes of the archive at `offset`, from the buffer, read into it first when it does not hold
+  // them. Valid until the next call. REQUIRES: n at most the buffer's size, offset + n <= data_limit_.
+  const uint8_t* Window(uint64_t offset, size_t n);
   std::string EntryContext(const Entry& e) const;
   // A descriptor of host folder `folder`, made with its parents when missing and, the first time since Open,
   // cleared of leftover temporary files. Raises kIo under `context`, naming the folder as `display_folder`.
@@ -82,7 +84,9 @@ class ZipReader {
   std::unordered_map<std::string, int> folder_fds_;  // some of them, open (O_PATH)
   std::string context_;
   std::vector<Entry> entries_;
-  std::vector<uint8_t> in_buf_;
+  std::vector<uint8_t> in_buf_;  // window_size_ bytes of the archive from window_pos_
+  uint64_t window_pos_ = 0;
+  size_t window_size_ = 0;
   std::vector<uint8_t> out_buf_;
   std::unique_ptr<Inflater> inflater_;     // made at the first Deflate entry
   std::map<dev_t, std::string> written_;   // one of those folders per file system, flushed by Close

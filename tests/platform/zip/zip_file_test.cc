@@ -125,6 +125,24 @@ TEST_F(ZipFileTest, ExtractsStoredAndDeflateAcrossBuffers) {
                           }));
 }
 
+// Entries taken in any order, each small enough to come with the read of another.
+TEST_F(ZipFileTest, EntriesInReverseOrder) {
+  std::vector<ZipEntrySpec> entries;
+  std::map<std::string, std::string> want;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "e" + std::to_string(i) + ".txt";
+    entries.push_back({name, Text(50 + i * 40, static_cast<char>('a' + i)),
+                       i % 2 ? zip::kMethodStored : zip::kMethodDeflate});
+    want[name] = entries.back().data;
+  }
+  WriteArchive(BuildZip(entries).bytes);
+  TZipFile zip;
+  zip.Open(kArchive, TZipMode::zmRead);
+  for (auto e = entries.rbegin(); e != entries.rend(); ++e) zip.Extract(e->name, kDest, true);
+  zip.Close();
+  EXPECT_EQ(Tree(Dest()), want);
+}
+
 TEST_F(ZipFileTest, EmptyEntriesWhateverTheirDataAndWrongOnesRefused) {
   // Some writers store an empty file as Deflate with no data at all, not even an empty block.
   const std::vector<ZipEntrySpec> entries = {
