@@ -47,6 +47,7 @@ class Table {
   PageFile* file_;
   std::string name_;
   std::shared_ptr<const TableDefinition> tdef_;
+  std::shared_ptr<RowInserter> inserter_;  // made at the first insert, shared by copies of the table
 };
 
 class Database {
