@@ -28,7 +28,7 @@ IndexWriter::PagePtr IndexWriter::Read(uint32_t number) {
   }
   PageRef raw = file_.ReadPage(number);
   if (auto it = decoded_.find(number); it != decoded_.end() && it->second.source == raw) return it->second.page;
-  auto page = std::make_shared<const IndexPage>(DecodeIndexPage(*raw, number));
+  auto page = std::make_shared<IndexPage>(DecodeIndexPage(*raw, number));
   if (page->tdef_page != tdef_page_) {
     throw MakeError(ErrorKind::kCorrupt, file_.path() + ": index page " + std::to_string(number),
                     "belongs to another table");
@@ -41,7 +41,14 @@ void IndexWriter::Write(uint32_t number, IndexPage page) {
   Page bytes;
   EncodeIndexPage(page, bytes);
   file_.WritePage(number, bytes);
-  Remember(number, file_.ReadPage(number), std::make_shared<const IndexPage>(std::move(page)));
+  Remember(number, file_.ReadPage(number), std::make_shared<IndexPage>(std::move(page)));
+}
+
+IndexPage IndexWriter::Take(Frame& frame) {
+  decoded_.erase(frame.number);
+  PagePtr page = std::move(frame.page);
+  if (page.use_count() == 1) return std::move(*page);
+  return *page;
 }
 
 void IndexWriter::Remember(uint32_t number, PageRef source, PagePtr page) {
@@ -97,7 +104,7 @@ void IndexWriter::Insert(std::string_view key, uint32_t row_pointer) {
   const std::string entry = MakeLeafEntry(key, row_pointer);
   std::vector<Frame> path = Descend(entry);
   const uint32_t number = path.back().number;
-  IndexPage leaf = *path.back().page;
+  IndexPage leaf = Take(path.back());
   path.pop_back();
   auto it = std::upper_bound(leaf.entries.begin(), leaf.entries.end(), entry);
   const bool at_end = it == leaf.entries.end();
@@ -141,7 +148,8 @@ void IndexWriter::Place(std::vector<Frame>& path, uint32_t number, IndexPage pag
     page.tail = 0;
   }
   if (page.next != 0) {
-    IndexPage after = *Read(page.next);
+    Frame next{page.next, Read(page.next), 0};
+    IndexPage after = Take(next);
     after.prev = new_number;
     Write(page.next, std::move(after));
   }
@@ -166,7 +174,7 @@ void IndexWriter::Place(std::vector<Frame>& path, uint32_t number, IndexPage pag
   }
   const uint32_t parent_number = path.back().number;
   const size_t child = path.back().child;
-  IndexPage parent = *path.back().page;
+  IndexPage parent = Take(path.back());
   path.pop_back();
   auto& entries = parent.entries;
   const bool was_tail = child == entries.size();

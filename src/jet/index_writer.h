@@ -46,7 +46,8 @@ class IndexWriter {
   uint32_t root_page() const { return root_; }
 
  private:
-  using PagePtr = std::shared_ptr<const IndexPage>;
+  // Pages decoded or written, shared by the cache and the path of a descent; only Take changes one.
+  using PagePtr = std::shared_ptr<IndexPage>;
   struct Frame {
     uint32_t number;
     PagePtr page;
@@ -60,6 +61,8 @@ class IndexWriter {
   std::vector<Frame> Descend(std::string_view probe);
   void Place(std::vector<Frame>& path, uint32_t number, IndexPage page, bool appended_at_end);
   PagePtr Read(uint32_t number);
+  // The page of `frame`, to be changed: out of the cache, and copied only when another holder still needs it.
+  IndexPage Take(Frame& frame);
   void Write(uint32_t number, IndexPage page);
   void Remember(uint32_t number, PageRef source, PagePtr page);
 

@@ -207,7 +207,11 @@ uint32_t RowInserter::Insert(const std::vector<Value>& given) {
   if (!file_.writable()) throw Invalid(file_.path(), "database opened read-only");
   if (PageRef tdef_bytes = file_.ReadPage(tdef_page_); tdef_bytes != source_) Load(std::move(tdef_bytes));
   uint32_t auto_number = tdef_.auto_number;
-  const std::vector<Value> values = WithAutoNumbers(tdef_, auto_number, given, context);
+  std::vector<Value> numbered;
+  const bool auto_numbered =
+      std::any_of(tdef_.columns.begin(), tdef_.columns.end(), [](const Column& c) { return c.auto_number(); });
+  if (auto_numbered) numbered = WithAutoNumbers(tdef_, auto_number, given, context);
+  const std::vector<Value>& values = auto_numbered ? numbered : given;
   const std::vector<uint8_t> row = EncodeRow(tdef_, values, table_);
 
   // Every check before the first write: keys, required columns, uniqueness.
