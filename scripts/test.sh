@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: unit, component and end-to-end (under Xvfb).
+# Builds everything, runs the fuzzers and every test: unit, component and end-to-end (under Xvfb), then the whole
+# suite once more under AddressSanitizer and UndefinedBehaviorSanitizer. Fails when any of them fails.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
@@ -23,6 +24,31 @@ for fuzzer in "$fuzz"/fuzz-targets/*_fuzz; do
     { tail -n 40 "$fuzz/$name.log" >&2; echo "fuzz: $name failed, see $fuzz/$name.log" >&2; exit 1; }
 done
 
-# The tests last, so that their summary closes the output.
-cd "$here/build"
-ctest --output-on-failure -j"$(nproc)"
+# The whole suite a second time, built with GCC's AddressSanitizer and UndefinedBehaviorSanitizer (no benchmarks,
+# no fuzzers). Every program of ours that the tests run is instrumented.
+san="$here/build/sanitize"
+cmake -S "$here" -B "$san" -DQUILLARK_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$san" -j"$(nproc)"
+
+# The tests last, so that their summaries close the output: the plain build's, then the sanitized one's.
+status=0
+(cd "$here/build" && ctest --output-on-failure -j"$(nproc)") || status=1
+
+# Under the sanitizers a report stops the process with an error. Some programs are started by tests that ignore
+# how they end, or expect them to fail and hide their error output: so every report goes into a file of its own
+# instead, and any such file fails the run and is shown.
+reports="$san/reports"
+rm -rf "$reports"
+mkdir -p "$reports"
+echo "sanitized tests:"
+(cd "$san" &&
+  ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:log_path=$reports/asan" \
+  LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0" \
+  UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan" \
+  ctest --output-on-failure -j"$(nproc)") || status=1
+if compgen -G "$reports/*" >/dev/null; then
+  cat "$reports"/* >&2
+  echo "sanitized tests: the reports above are in $reports" >&2
+  status=1
+fi
+exit "$status"

@@ -345,7 +345,8 @@ TEST_F(EngineChecksTest, MergedDatabase) {
 
   const Database db = Database::Open(HostOf(kDn), OpenMode::kReadOnly);
   EXPECT_GT(db.page_file().page_count(), 512u) << "the page map should have grown";
-  const RealIndex& pk = db.OpenTable("Dodatki").definition().real_indexes.at(0);
+  const jet::Table dodatki = db.OpenTable("Dodatki");
+  const RealIndex& pk = dodatki.definition().real_indexes.at(0);
   EXPECT_GE(testing::WalkIndex(db.page_file(), pk.root_page).levels, 2);
   const std::vector<std::string> faults = EngineChecks(db).Run(false);
   EXPECT_TRUE(faults.empty()) << Join(faults);

@@ -3,12 +3,13 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
-#include <FL/Fl_File_Browser.H>
-#include <FL/Fl_File_Input.H>
+#include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Output.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Window.H>
 
 #include <cstring>
+#include <functional>
 
 namespace quillark::e2e {
 
@@ -28,23 +29,28 @@ struct BrowserAccess {
 };
 template struct BrowserAccess<&Fl_Browser_::find_item, &Fl_Browser::item_text>;
 
-template <class W>
-W* Find(Fl_Group& group, bool (*accept)(W&) = nullptr) {
+// Calls `visit` with every widget below `group`, depth first.
+void Walk(Fl_Group& group, const std::function<void(Fl_Widget&)>& visit) {
   for (int i = 0; i < group.children(); ++i) {
     Fl_Widget* child = group.child(i);
-    if (auto* found = dynamic_cast<W*>(child); found != nullptr && (accept == nullptr || accept(*found))) {
-      return found;
-    }
-    if (auto* inner = child->as_group()) {
-      if (W* found = Find<W>(*inner, accept)) return found;
-    }
+    visit(*child);
+    if (auto* inner = child->as_group()) Walk(*inner, visit);
   }
-  return nullptr;
+}
+
+template <class W>
+W* Find(Fl_Group& group, const std::function<bool(W&)>& accept = nullptr) {
+  W* found = nullptr;
+  Walk(group, [&](Fl_Widget& w) {
+    auto* as = dynamic_cast<W*>(&w);
+    if (found == nullptr && as != nullptr && (!accept || accept(*as))) found = as;
+  });
+  return found;
 }
 
 Fl_Window* OpenDialog() {
   for (Fl_Window* w = Fl::first_window(); w != nullptr; w = Fl::next_window(w)) {
-    if (w->shown() && Find<Fl_File_Browser>(*w) != nullptr) return w;
+    if (w->shown() && Find<Fl_Hold_Browser>(*w) != nullptr) return w;
   }
   return nullptr;
 }
@@ -53,40 +59,74 @@ std::string Point(const Fl_Window& dialog, int x, int y) {
   return std::to_string(dialog.x_root() + x) + " " + std::to_string(dialog.y_root() + y);
 }
 
-std::string Middle(const Fl_Window& dialog, const Fl_Widget& w) {
-  return Point(dialog, w.x() + w.w() / 2, w.y() + w.h() / 2);
+std::string Middle(const Fl_Window& dialog, const Fl_Widget* w) {
+  return w != nullptr ? Point(dialog, w->x() + w->w() / 2, w->y() + w->h() / 2) : "error: no such button";
 }
+
+Fl_Button* ButtonWithLabel(Fl_Window& dialog, const char* label) {
+  return Find<Fl_Button>(
+      dialog, [label](Fl_Button& b) { return b.label() != nullptr && std::strcmp(b.label(), label) == 0; });
+}
+
+Fl_Button* UpButton(Fl_Window& dialog) {
+  return Find<Fl_Button>(dialog, [](Fl_Button& b) { return b.label() != nullptr && b.label()[0] == '@'; });
+}
+
+const char* Flag(bool on) { return on ? "1" : "0"; }
 
 }  // namespace
 
 std::string DialogState() {
   Fl_Window* dialog = OpenDialog();
   if (dialog == nullptr) return "none";
-  Fl_Choice* types = Find<Fl_Choice>(*dialog);
-  Fl_File_Input* name = Find<Fl_File_Input>(*dialog);
-  auto on_view = [](Fl_Widget* w) { return w != nullptr && w->visible_r() ? "1" : "0"; };
-  std::string path = name != nullptr ? name->value() : "";
-  if (path.size() > 1 && path.back() == '/') path.pop_back();
-  return std::string("types=") + on_view(types) + " name=" + on_view(name) + " path=" + path;
+  Fl_Output* path = Find<Fl_Output>(*dialog);
+  Fl_Button* confirm = Find<Fl_Return_Button>(*dialog);
+  Fl_Button* up = UpButton(*dialog);
+  return std::string("path=[") + (path != nullptr ? path->value() : "") +
+         "] confirm=" + Flag(confirm != nullptr && confirm->active_r()) +
+         " up=" + Flag(up != nullptr && up->active_r());
+}
+
+std::string DialogEntries() {
+  Fl_Window* dialog = OpenDialog();
+  if (dialog == nullptr) return "error: no dialog";
+  Fl_Hold_Browser* list = Find<Fl_Hold_Browser>(*dialog);
+  std::string out;
+  for (int line = 1; line <= list->size(); ++line) {
+    out += std::string(list->value() == line ? "*" : "") + list->text(line) + "|";
+  }
+  return out;
+}
+
+std::string DialogTexts() {
+  Fl_Window* dialog = OpenDialog();
+  if (dialog == nullptr) return "error: no dialog";
+  std::string out;
+  Walk(*dialog, [&](Fl_Widget& w) {
+    const std::string mark = w.visible_r() ? "+" : "-";
+    if (w.label() != nullptr && *w.label() != '\0' && *w.label() != '@') out += mark + w.label() + "|";
+    if (w.tooltip() != nullptr) out += mark + w.tooltip() + "|";
+    if (auto* choice = dynamic_cast<Fl_Choice*>(&w)) {
+      for (int i = 0; i < choice->size(); ++i) {
+        const char* text = choice->text(i);
+        if (text != nullptr) out += mark + text + "|";
+      }
+    }
+  });
+  return out;
 }
 
 std::string DialogPoint(const std::string& what) {
   Fl_Window* dialog = OpenDialog();
   if (dialog == nullptr) return "error: no dialog";
-  if (what == "ok") {
-    Fl_Return_Button* ok = Find<Fl_Return_Button>(*dialog);
-    return ok != nullptr ? Middle(*dialog, *ok) : "error: no OK button";
-  }
-  if (what == "cancel") {
-    Fl_Button* cancel = Find<Fl_Button>(*dialog, [](Fl_Button& b) {
-      return b.label() != nullptr && std::strstr(b.label(), "Cancel") != nullptr;
-    });
-    return cancel != nullptr ? Middle(*dialog, *cancel) : "error: no Cancel button";
-  }
-  Fl_File_Browser* list = Find<Fl_File_Browser>(*dialog);
+  if (what == "confirm") return Middle(*dialog, Find<Fl_Return_Button>(*dialog));
+  if (what == "cancel") return Middle(*dialog, ButtonWithLabel(*dialog, "Anuluj"));
+  if (what == "up") return Middle(*dialog, UpButton(*dialog));
+  if (what == "path") return Middle(*dialog, Find<Fl_Output>(*dialog));
+  Fl_Hold_Browser* list = Find<Fl_Hold_Browser>(*dialog);
   for (int line = 1; line <= list->size(); ++line) {
     const char* text = list->text(line);
-    if (text == nullptr || (what != text && what + "/" != text)) continue;
+    if (text == nullptr || what != text) continue;
     list->topline(line);
     Fl::flush();  // the browser places its items when drawn
     const BrowserInternals internals = GetBrowserInternals();

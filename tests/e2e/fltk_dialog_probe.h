@@ -1,5 +1,5 @@
-// What the test build tells about an open folder dialog (FLTK's file chooser), found among the program's
-// windows as the one that holds a file list.
+// What the test build tells about the open folder dialog, read from its widget tree: the dialog is the
+// program's shown window that holds a list browser.
 #ifndef QUILLARK_TESTS_E2E_FLTK_DIALOG_PROBE_H_
 #define QUILLARK_TESTS_E2E_FLTK_DIALOG_PROBE_H_
 
@@ -7,12 +7,18 @@
 
 namespace quillark::e2e {
 
-// "none" while no dialog is shown; otherwise "types=T name=N path=P": T and N are 1 when the file-type list
-// and the file-name box are on view, 0 when hidden; P is the text the file-name box holds without a final "/"
-// (the chooser keeps the folder it shows or the entry selected there, hidden or not).
+// "none" while no dialog is shown; otherwise "path=[P] confirm=C up=U": P is the text of the path box, C and
+// U are 1 when the confirm and the up button can be used, 0 when not.
 std::string DialogState();
 
-// "X Y", a screen point on `what` of the open dialog: "ok", "cancel", or the name of an entry of its file
+// The list's lines as shown, each followed by "|"; the selected one marked with a leading "*".
+std::string DialogEntries();
+
+// Every text of the dialog's own (labels, tooltips, the items of choice lists), each followed by "|" and led
+// by "+" when it is on view, "-" when its control is hidden; symbols drawn in place of a label are left out.
+std::string DialogTexts();
+
+// "X Y", a screen point on `what` of the open dialog: "confirm", "cancel", "up", "path", or a line of its
 // list (scrolled into view first); an "error: ..." line when there is none.
 std::string DialogPoint(const std::string& what);
 

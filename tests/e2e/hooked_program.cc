@@ -16,9 +16,11 @@ HookedProgram::~HookedProgram() {
 }
 
 bool HookedProgram::Start(const std::vector<std::string>& argv, const std::string& cwd) {
+  // Close-on-exec, so that the program holds only its own ends, as its standard input and output: were it
+  // to inherit the writing end of its input too, it would never see that input end.
   int to_child[2], from_child[2];
-  if (pipe(to_child) != 0) return false;
-  if (pipe(from_child) != 0) {
+  if (pipe2(to_child, O_CLOEXEC) != 0) return false;
+  if (pipe2(from_child, O_CLOEXEC) != 0) {
     close(to_child[0]);
     close(to_child[1]);
     return false;
@@ -28,9 +30,6 @@ bool HookedProgram::Start(const std::vector<std::string>& argv, const std::strin
   close(from_child[1]);
   to_ = to_child[1];
   from_ = from_child[0];
-  // Programs started later must not hold the channel open.
-  fcntl(to_, F_SETFD, FD_CLOEXEC);
-  fcntl(from_, F_SETFD, FD_CLOEXEC);
   return pid_ > 0;
 }
 

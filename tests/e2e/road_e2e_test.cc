@@ -342,10 +342,11 @@ INSTANTIATE_TEST_SUITE_P(
                     }()}),
     [](const ::testing::TestParamInfo<CleanUpCase>& info) { return info.param.name; });
 
-// The folder chooser in the test build, over the same drive with a second host folder outside the vendor
-// folder: a click into the destination field opens the dialog without its file-type list and file-name box;
-// moving into a folder below "dodatki" and confirming puts the host folder into the field, and the next
-// dialog opens in the folder chosen. FLTK keeps no settings file in the home folder meanwhile.
+// The folder chooser in the test build, over the same drives (C: the demo drive, D: the folder above it)
+// with a second host folder outside the vendor folder. A click into the destination field opens the dialog
+// in strFolder; it shows where it is as a Windows path, speaks Polish, and after the hide requests shows
+// neither the file-type list nor the file-name box nor their labels. FLTK keeps no settings file in the home
+// folder meanwhile.
 class ChooserE2eTest : public RoadE2eTest {
  protected:
   static constexpr const char* kOtherHost = "c/Inne/CAD X/dodatki/Meble";
@@ -386,37 +387,151 @@ class ChooserE2eTest : public RoadE2eTest {
     return state;
   }
 
-  bool DialogShows(const fs::path& folder) {
-    return WaitFor([&] { return hooked_.Ask("dialog") == "types=0 name=0 path=" + folder.string(); }, 5);
+  // Waits until the dialog shows `path` ("C:\x\"); false, with the state it shows, when it does not.
+  ::testing::AssertionResult Shows(const std::string& path) {
+    const std::string want = "path=[" + path + "]";
+    std::string state;
+    if (WaitFor([&] { return (state = hooked_.Ask("dialog")).starts_with(want); }, 5)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the dialog shows " << state << ", not " << path;
   }
+
+  // A key for the dialog. Without a window manager the keyboard goes to the window under the pointer, so the
+  // pointer goes onto the dialog's path box first.
+  void Press(const std::string& keysym) {
+    std::istringstream in(hooked_.Ask("dialogpoint path"));
+    int x = -1, y = -1;
+    in >> x >> y;
+    ASSERT_GE(x, 0);
+    x_.MovePointer(x, y);
+    x_.Key(keysym);
+  }
+
+  // Opens an entry of the list with a double click.
+  void DoubleClick(const std::string& entry) { ClickAt(hooked_.Ask("dialogpoint " + entry), 2); }
+
+  ::testing::AssertionResult Closed() {
+    if (WaitFor([&] { return hooked_.Ask("dialog") == "none"; }, 5)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the dialog stays: " << hooked_.Ask("dialog");
+  }
+
+  // The destination field and strFolder, as "field | strFolder".
+  std::string Chosen() { return hooked_.Ask("text Edit1") + " | " + hooked_.Ask("text strFolder"); }
 
   TempDir home_{"quillark_home_"};
   std::string old_home_;
   HookedProgram hooked_;
 };
 
-TEST_F(ChooserE2eTest, ChosenFolderBelowDodatkiGivesItsHostFolder) {
-  EXPECT_EQ(OpenDialog(), "types=0 name=0 path=" + (work_ / "c").string());
+TEST_F(ChooserE2eTest, ChosenFolderBelowDodatkiGivesItsHostFolderAndCancelChangesNothing) {
+  EXPECT_EQ(OpenDialog(), "path=[C:\\] confirm=1 up=1");
   EXPECT_NE(x_.TopLevel("Wybierz folder instalacji biblioteki"), 0u) << "no dialog of that title";
+  // Polish words only, and of the file controls nothing on view: no label left without its box.
+  EXPECT_EQ(hooked_.Ask("dialogtexts"),
+            "+Szukaj w:|+Poziom wyżej|-Nazwa pliku:|+Wybierz|-Pliki typu:|-*.|+Anuluj|");
+  EXPECT_EQ(hooked_.Ask("dialogentries"), "Inne|Pobrane|Velbrook|");
 
-  fs::path folder = work_ / "c";
-  for (const char* name : {"Inne", "CAD X", "dodatki", "Meble"}) {
-    ClickAt(hooked_.Ask(std::string("dialogpoint ") + name), 2);
-    folder /= name;
-    ASSERT_TRUE(DialogShows(folder)) << "not in " << folder << ": " << hooked_.Ask("dialog");
+  const std::pair<const char*, const char*> steps[] = {{"Inne", "C:\\Inne\\"},
+                                                       {"CAD X", "C:\\Inne\\CAD X\\"},
+                                                       {"dodatki", "C:\\Inne\\CAD X\\dodatki\\"},
+                                                       {"Meble", "C:\\Inne\\CAD X\\dodatki\\Meble\\"}};
+  for (const auto& [entry, path] : steps) {
+    DoubleClick(entry);
+    ASSERT_TRUE(Shows(path));
   }
-  ClickAt(hooked_.Ask("dialogpoint ok"));
-  ASSERT_TRUE(WaitFor([&] { return hooked_.Ask("dialog") == "none"; }, 5));
-  EXPECT_EQ(hooked_.Ask("text Edit1"), "[C:\\Inne\\CAD X\\]");
+  ClickAt(hooked_.Ask("dialogpoint confirm"));
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(Chosen(), "[C:\\Inne\\CAD X\\] | [C:\\Inne\\CAD X\\dodatki\\Meble\\]");
 
-  // The next dialog opens where the last one was confirmed; cancelling it changes nothing.
+  // The next dialog opens where the last one was confirmed; Cancel, Escape and moving about before either
+  // change nothing.
   OpenDialog();
-  EXPECT_TRUE(DialogShows(folder)) << hooked_.Ask("dialog");
+  EXPECT_TRUE(Shows("C:\\Inne\\CAD X\\dodatki\\Meble\\"));
+  ClickAt(hooked_.Ask("dialogpoint up"));
+  EXPECT_TRUE(Shows("C:\\Inne\\CAD X\\dodatki\\"));
   ClickAt(hooked_.Ask("dialogpoint cancel"));
-  ASSERT_TRUE(WaitFor([&] { return hooked_.Ask("dialog") == "none"; }, 5));
-  EXPECT_EQ(hooked_.Ask("text Edit1"), "[C:\\Inne\\CAD X\\]");
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(Chosen(), "[C:\\Inne\\CAD X\\] | [C:\\Inne\\CAD X\\dodatki\\Meble\\]");
+  OpenDialog();
+  Press("Escape");
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(Chosen(), "[C:\\Inne\\CAD X\\] | [C:\\Inne\\CAD X\\dodatki\\Meble\\]");
 
   EXPECT_TRUE(fs::is_empty(home_.path())) << "something was written into the home folder";
+}
+
+// Return confirms the folder shown, also the one the dialog opens in, unless an entry is selected: that it
+// opens. Going up (Backspace or the up button) and confirming gives the parent, with no ".." anywhere.
+TEST_F(ChooserE2eTest, ReturnConfirmsTheFolderShownAndUpGivesTheParent) {
+  OpenDialog();
+  Press("Return");
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(Chosen(), "[C:\\] | [C:\\]");  // the scan had put "C:\Velbrook\CAD Demo\" there
+
+  OpenDialog();
+  DoubleClick("Velbrook");
+  ASSERT_TRUE(Shows("C:\\Velbrook\\"));
+  ClickAt(hooked_.Ask("dialogpoint CAD Demo"));  // selected, not opened
+  EXPECT_TRUE(WaitFor([&] { return hooked_.Ask("dialogentries") == "*CAD Demo|"; }));
+  Press("Return");
+  ASSERT_TRUE(Shows("C:\\Velbrook\\CAD Demo\\"));
+  DoubleClick("dodatki");
+  ASSERT_TRUE(Shows("C:\\Velbrook\\CAD Demo\\dodatki\\"));
+  Press("Return");
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(Chosen(), "[C:\\Velbrook\\CAD Demo\\] | [C:\\Velbrook\\CAD Demo\\dodatki\\]");
+
+  OpenDialog();
+  ASSERT_TRUE(Shows("C:\\Velbrook\\CAD Demo\\dodatki\\"));
+  Press("BackSpace");
+  ASSERT_TRUE(Shows("C:\\Velbrook\\CAD Demo\\"));
+  EXPECT_EQ(hooked_.Ask("dialogentries"), "dodatki|");
+  Press("Return");
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(Chosen(), "[C:\\Velbrook\\CAD Demo\\] | [C:\\Velbrook\\CAD Demo\\]");
+
+  OpenDialog();
+  ClickAt(hooked_.Ask("dialogpoint up"));
+  ASSERT_TRUE(Shows("C:\\Velbrook\\"));
+  ClickAt(hooked_.Ask("dialogpoint confirm"));
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(Chosen(), "[C:\\Velbrook\\] | [C:\\Velbrook\\]");
+}
+
+// Above a drive's root lie the drives of the drive table, and nothing above them: there the up and confirm
+// buttons do nothing, nor do Backspace and Return without a selection; a drive opens at its root.
+TEST_F(ChooserE2eTest, TheDrivesAreTheTopLevel) {
+  OpenDialog();
+  ASSERT_TRUE(Shows("C:\\"));
+  Press("BackSpace");
+  ASSERT_TRUE(Shows("Komputer"));
+  EXPECT_EQ(hooked_.Ask("dialog"), "path=[Komputer] confirm=0 up=0");
+  EXPECT_EQ(hooked_.Ask("dialogentries"), "Dysk lokalny (C:)|Dysk lokalny (D:)|");
+
+  Press("BackSpace");
+  ClickAt(hooked_.Ask("dialogpoint up"));
+  Press("Return");
+  ClickAt(hooked_.Ask("dialogpoint confirm"));
+  // A selection shows that the program has handled what came before it.
+  ClickAt(hooked_.Ask("dialogpoint Dysk lokalny (D:)"));
+  EXPECT_TRUE(
+      WaitFor([&] { return hooked_.Ask("dialogentries") == "Dysk lokalny (C:)|*Dysk lokalny (D:)|"; }));
+  EXPECT_EQ(hooked_.Ask("dialog"), "path=[Komputer] confirm=0 up=0");
+
+  DoubleClick("Dysk lokalny (D:)");
+  ASSERT_TRUE(Shows("D:\\"));
+  DoubleClick("c");
+  ASSERT_TRUE(Shows("D:\\c\\"));
+  Press("BackSpace");
+  Press("BackSpace");
+  ASSERT_TRUE(Shows("Komputer"));
+  ClickAt(hooked_.Ask("dialogpoint Dysk lokalny (C:)"));
+  Press("Return");
+  ASSERT_TRUE(Shows("C:\\"));
+  ClickAt(hooked_.Ask("dialogpoint confirm"));
+  ASSERT_TRUE(Closed());
+  EXPECT_EQ(Chosen(), "[C:\\] | [C:\\]");
 }
 
 }  // namespace

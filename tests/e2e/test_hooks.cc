@@ -12,8 +12,11 @@
 //   sync                   -> "ok"
 //   start                  -> "ok": Timer1 runs again, so that start-up follows about a second later
 //   text Edit1             -> "[TEXT]": the destination field's text
+//   text strFolder         -> "[TEXT]": the folder last confirmed in the folder chooser
 //   bounds Edit1           -> "L T W H": its place on the client area
 //   dialog                 -> the open folder dialog's state (DialogState in fltk_dialog_probe.h)
+//   dialogentries          -> the lines of its list (DialogEntries)
+//   dialogtexts            -> its own words, on view or hidden (DialogTexts)
 //   dialogpoint WHAT       -> "X Y": a screen point on a part of the open folder dialog (DialogPoint)
 //
 // The channel is served from the toolkit's loop, so also while the folder dialog runs its own.
@@ -82,6 +85,8 @@ std::string Answer(const std::string& line) {
     return "ok";
   }
   if (command == "dialog") return e2e::DialogState();
+  if (command == "dialogentries") return e2e::DialogEntries();
+  if (command == "dialogtexts") return e2e::DialogTexts();
   if (command == "dialogpoint") {
     std::string what;  // the rest of the line: a name may hold blanks
     std::getline(in >> std::ws, what);
@@ -90,6 +95,7 @@ std::string Answer(const std::string& line) {
   std::string name;
   in >> name;
   if (name == "Edit1" && command == "text") return "[" + Form1->Edit1.Text() + "]";
+  if (name == "strFolder" && command == "text") return "[" + Form1->strFolder + "]";
   if (name == "Edit1" && command == "bounds") {
     const TEdit& e = Form1->Edit1;
     std::snprintf(buf, sizeof buf, "%d %d %d %d", e.Left(), e.Top(), e.Width(), e.Height());

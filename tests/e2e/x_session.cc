@@ -226,4 +226,8 @@ void XSession::Click(int times) {
       << "xdotool click";
 }
 
+void XSession::Key(const std::string& keysym) {
+  EXPECT_EQ(RunAndWait({"xdotool", "key", keysym}), 0) << "xdotool key " << keysym;
+}
+
 }  // namespace quillark::e2e

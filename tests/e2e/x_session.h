@@ -102,6 +102,9 @@ class XSession {
   // The pointer to (x, y) of the screen, and clicks of the left button there.
   void MovePointer(int x, int y);
   void Click(int times = 1);
+  // Presses and releases a key, named as X names its keysym ("Return", "BackSpace", "Escape"); it goes to the
+  // window that has the keyboard.
+  void Key(const std::string& keysym);
 
  private:
   pid_t xvfb_ = -1;

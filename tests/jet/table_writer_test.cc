@@ -175,8 +175,9 @@ TEST_F(TableWriterTest, NewTablesAreCataloguedWithPermissions) {
   const std::string path = NewDatabase();
   const Database db = Database::Open(path, OpenMode::kReadOnly);
   const Table dodatki = db.OpenTable("Dodatki");
-  const auto objects = AllRows(db.OpenTable(kMSysObjects));
-  const auto& columns = db.OpenTable(kMSysObjects).columns();
+  const Table msys_objects = db.OpenTable(kMSysObjects);
+  const auto objects = AllRows(msys_objects);
+  const auto& columns = msys_objects.columns();
   auto at = [&](const char* name) {
     return std::find_if(columns.begin(), columns.end(), [&](const Column& c) { return c.name == name; }) -
            columns.begin();
@@ -461,7 +462,8 @@ TEST_F(TableWriterTest, InsertsIntoAnAccessMadeDatabase) {
   EXPECT_EQ(exported[5], (std::vector<std::string>{"11", "Five"}));
   EXPECT_EQ(MdbExport(path, "info_producent").size(), 2u);
   const Database db = Database::Open(path, OpenMode::kReadOnly);
-  const auto& pk = db.OpenTable("Table1").definition().real_indexes.at(0);
+  const Table table1 = db.OpenTable("Table1");
+  const auto& pk = table1.definition().real_indexes.at(0);
   EXPECT_EQ(testing::WalkIndex(db.page_file(), pk.root_page).leaf_entries.size(), 5u);
 }
 

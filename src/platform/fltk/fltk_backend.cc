@@ -214,15 +214,15 @@ std::optional<std::string> FltkBackend::RunOpenDialog(const OpenDialogRequest& r
   dialog.Show();
   // The hide requests of the show handler reach this dialog, and no other once it is gone.
   struct Current {
-    Fl_Window*& slot;
+    FolderDialog*& slot;
     ~Current() { slot = nullptr; }
-  } current{dialog_ = dialog.window()};
+  } current{dialog_ = &dialog};
   if (request.on_show) request.on_show();
   return dialog.Wait();
 }
 
 void FltkBackend::HideDialogControl(int control_id) {
-  if (dialog_ != nullptr) FolderDialog::HideControl(*dialog_, control_id);
+  if (dialog_ != nullptr) dialog_->HideControl(control_id);
 }
 
 TSize FltkBackend::ScreenSize() {

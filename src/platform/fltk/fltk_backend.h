@@ -20,6 +20,7 @@ class Fl_Window;
 
 namespace quillark::fltk {
 
+class FolderDialog;
 class FormWindow;
 
 class FltkBackend : public Backend {
@@ -79,7 +80,7 @@ class FltkBackend : public Backend {
   std::map<int, std::function<void()>> inputs_;
   std::unique_ptr<Raster> icon_;
   TCursor cursor_ = crDefault;
-  Fl_Window* dialog_ = nullptr;  // the open dialog while RunOpenDialog runs
+  FolderDialog* dialog_ = nullptr;  // the open dialog while RunOpenDialog runs
 };
 
 }  // namespace quillark::fltk

@@ -1,14 +1,14 @@
 // FLTK reads its options from preference files and writes them back on the way: ~/.fltk/fltk.org/fltk.prefs,
-// and /etc/fltk/... when run by root; its file chooser keeps its own settings file beside them. The installer
-// keeps no settings and must leave nothing behind in the user's home, so these stay in memory.
+// and /etc/fltk/... when run by root. The installer keeps no settings and must leave nothing behind in the
+// user's home, so they stay in memory. (FLTK's file chooser, which keeps a settings file of its own, is not
+// used: the folder dialog is ours.)
 #ifndef QUILLARK_PLATFORM_FLTK_FLTK_SETTINGS_H_
 #define QUILLARK_PLATFORM_FLTK_FLTK_SETTINGS_H_
 
 namespace quillark::fltk {
 
-// Gives FLTK its built-in option defaults without reading a preference file, and the file chooser settings
-// that live in memory only. REQUIRES: called before any FLTK option is read (before the display is opened or
-// a widget made); later calls change nothing.
+// Gives FLTK its built-in option defaults without reading a preference file. REQUIRES: called before any FLTK
+// option is read (before the display is opened or a widget made); later calls change nothing.
 void KeepFltkSettingsInMemory();
 
 }  // namespace quillark::fltk

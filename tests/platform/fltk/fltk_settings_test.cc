@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // FLTK writes its preference file when an option is first read; with the settings in memory the home folder
-// stays as it was. (The file chooser needs a display: the end-to-end test of the folder dialog covers it.)
+// stays as it was. (The folder dialog needs a display: its end-to-end test checks the home folder too.)
 TEST(FltkSettings, NothingIsWrittenToTheHomeFolder) {
   std::string pattern = (fs::temp_directory_path() / "quillark_home_XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
