@@ -162,8 +162,8 @@ void SetUp(TADOTable& table, TADOConnection* connection, bool read_only, const s
   table.First();
 }
 
-// Copies the current row of `source` into a new row of `destination`, column by column in the routine's
-// order, each destination column looked up before the source column.
+// Copies the current row of the table that `from` reads into a new row of `destination`, column by column in
+// the routine's order, each destination column looked up before the source column.
 void CopyRow(std::vector<Column>& from, TADOTable& destination, std::vector<Column>& to) {
   destination.Insert();
   for (size_t i = 0; i < to.size(); ++i) {
