@@ -24,10 +24,17 @@ int ProgressValue(int32_t i, int32_t max_files, int max_value) {
 }
 
 // True when F, the folder part of an F\dodatki.mdb entry, can serve as a folder name under the host's
-// "dodatki" folder. "." and ".." would point the database paths at another folder, and "/" or ":" would make
-// the host read F as more than one folder.
+// "dodatki" folder, by the rule the extraction holds entry names to, so that no package folder is found whose
+// models then cannot be unpacked. A name made of dots and blanks only ("..", "...", ". .", " ") would point
+// the database paths at another folder, as Windows drops trailing dots and blanks; "/" or ":" would make the
+// host read F as more than one folder or as a drive; control characters name no file.
 bool SafeFolderName(const std::string& f) {
-  return f != "." && f != ".." && f.find_first_of("/:") == std::string::npos;
+  if (f.find_first_not_of(". ") == std::string::npos) return false;
+  for (char c : f) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F || c == '/' || c == ':') return false;
+  }
+  return true;
 }
 
 }  // namespace

@@ -159,6 +159,60 @@ TEST_F(ArchivesTest, PackageFolderIsATopFolderHoldingDodatkiMdbNamedWithBackslas
   }
 }
 
+TEST_F(ArchivesTest, APackageFolderIsFoundExactlyWhenItsModelsCanBeUnpacked) {
+  // One rule for folder names: the search offers no package folder that the extraction then refuses.
+  struct Case {
+    std::string folder;
+    bool safe;
+  };
+  const Case cases[] = {
+      {"Meble", true},
+      {"x.", true},
+      {" x ", true},
+      {".hidden", true},
+      {".", false},
+      {"..", false},
+      {"...", false},
+      {". .", false},
+      {" ", false},
+      {"a\x01"
+       "b",
+       false},
+      {"a\x7F", false},
+      {"a:b", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("folder \"" + c.folder + "\"");
+    form().infoBox.Lines().Clear();
+    std::filesystem::remove_all(Host("out"));
+    Write("in/models.zip", ZipOf({c.folder + ".txt", c.folder + "\\dodatki.mdb", c.folder + "\\m.jpg"}));
+    const std::vector<std::string> found = form().GetSubFoldersListFromZip("C:\\in\\models.zip");
+    EXPECT_EQ(found, c.safe ? std::vector<std::string>{c.folder} : std::vector<std::string>{});
+    EXPECT_EQ(form().ExtractFilesFromZip("C:\\in\\models.zip", "C:\\out\\"), c.safe);
+  }
+}
+
+TEST_F(ArchivesTest, OverlappingEntriesAreRefusedBeforeAnythingIsWritten) {
+  // A hundred directory entries sharing one local entry of a megabyte of zeros: a small archive that would
+  // write a hundred megabytes.
+  zip::testing::ZipLayout one = BuildZip({{"bomb\\e0.bin", std::string(1 << 20, '\0')}});
+  const std::string central(one.bytes.begin() + one.directory, one.bytes.begin() + one.end);
+  std::string bytes = one.bytes.substr(0, one.directory);
+  for (int i = 0; i < 100; ++i) bytes += central;
+  std::string end = one.bytes.substr(one.end);
+  zip::testing::SetFixed16LE(end, zip::kEndEntriesOnDisk, 100);
+  zip::testing::SetFixed16LE(end, zip::kEndEntries, 100);
+  zip::testing::SetFixed32LE(end, zip::kEndDirectorySize, static_cast<uint32_t>(100 * central.size()));
+  Write("in/bomb.zip", bytes + end);
+
+  EXPECT_FALSE(form().ExtractFilesFromZip("C:\\in\\bomb.zip", "C:\\out\\"));
+  // The archive routine's usual message: the reader's text alone, at level 1.
+  EXPECT_EQ(Lines(), std::vector<std::string>{"C:\\in\\bomb.zip: entry \"bomb\\e0.bin\": data overlap entry "
+                                              "\"bomb\\e0.bin\""});
+  EXPECT_EQ(Label(), Lines().back());
+  EXPECT_FALSE(Exists("out"));
+}
+
 TEST_F(ArchivesTest, FolderListOfADamagedArchiveIsEmptyWithItsMessage) {
   Write("in/bad.zip", "not an archive");
   EXPECT_TRUE(form().GetSubFoldersListFromZip("C:\\in\\bad.zip").empty());

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,9 @@ TEST_F(HostTest, TwoDrivesEachWithAHostProposeTheFirst) {
   EXPECT_TRUE(form().StaticText1.Visible());
 }
 
-TEST_F(HostTest, OnlyMatchingFoldersDirectlyInTheVendorFolderAreFound) {
-  MakeDir("c/Velbrook/CAD X");
-  MakeDir("c/Velbrook/cad y");
+TEST_F(HostTest, OnlyMatchingFoldersDirectlyInTheVendorFolderAreFoundInCaseInsensitiveOrder) {
+  MakeDir("c/Velbrook/CAD Zeta");
+  MakeDir("c/Velbrook/cad alpha");
   MakeDir("c/Velbrook/Other/CAD deep");
   MakeDir("c/Velbrook/CADless");
   MakeFile("c/Velbrook/CAD Z");
@@ -48,15 +49,17 @@ TEST_F(HostTest, OnlyMatchingFoldersDirectlyInTheVendorFolderAreFound) {
 
   EXPECT_TRUE(form().searchInstallationPath());
 
-  EXPECT_TRUE(Logged("Znaleziono 2 instalacji oprogramowania CAD."));
-  EXPECT_TRUE(Logged("Znaleziono instalację oprogramowania CAD FENWRIGHT: C:\\Velbrook\\CAD X"));
-  EXPECT_TRUE(Logged("Znaleziono instalację oprogramowania CAD FENWRIGHT: C:\\Velbrook\\cad y"));
   EXPECT_TRUE(Logged("HDD: [D:\\]"));
   EXPECT_FALSE(Logged("Szukamy instalacjy oprogramowania CAD FENWRIGHT: D:\\Velbrook\\"));
-  // The listing's order decides which one is proposed.
-  EXPECT_TRUE(form().Edit1.Text() == "C:\\Velbrook\\CAD X\\" ||
-              form().Edit1.Text() == "C:\\Velbrook\\cad y\\")
-      << form().Edit1.Text();
+  // The platform lists a folder by name without regard to case: "cad alpha" comes first and is proposed.
+  const std::vector<std::string> lines = Lines();
+  const std::vector<std::string> found = {
+      "Znaleziono 2 instalacji oprogramowania CAD.",
+      "Znaleziono instalację oprogramowania CAD FENWRIGHT: C:\\Velbrook\\cad alpha",
+      "Znaleziono instalację oprogramowania CAD FENWRIGHT: C:\\Velbrook\\CAD Zeta",
+  };
+  EXPECT_NE(std::search(lines.begin(), lines.end(), found.begin(), found.end()), lines.end());
+  EXPECT_EQ(form().Edit1.Text(), "C:\\Velbrook\\cad alpha\\");
 }
 
 TEST_F(HostTest, OneHostIsProposedWithoutAMessageToTheUser) {

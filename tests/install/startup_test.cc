@@ -177,6 +177,21 @@ TEST_F(StartupSequenceTest, OffsetAtOrPastTheTrailerCopiesOnlyWhatLiesBeforeIt) 
   }
 }
 
+TEST_F(StartupSequenceTest, FillerUpToALongestArchiveCommentIsTolerated) {
+  // The end record is looked for within the last 65,557 bytes of the copy, as ZIP readers do.
+  for (size_t filler : {size_t{4097}, size_t{65535}}) {
+    SCOPED_TRACE(filler);
+    Restart();
+    WriteExe(kImage, Package(), Trailer("4096"), Pattern(filler));
+    Tick();
+    EXPECT_TRUE(InOrder(Lines(), {"Znaleziono: `packages.zip`", "maxFiles = 2", "models.zip",
+                                  "Znaleziono podkatalog w ZIP : `P`"}));
+    EXPECT_TRUE(Exists("inst/tmp/models.zip"));
+    EXPECT_EQ(packageName, "P");
+    ExpectPackageState();
+  }
+}
+
 TEST_F(StartupSequenceTest, CopyLeftByAnEarlierRunIsUsedWhenTheTrailerYieldsNothing) {
   WriteExe(kImage, Package(), std::string(20, ' '));
   Write("inst/tmp/packages.zip", Package());

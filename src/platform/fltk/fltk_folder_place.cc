@@ -81,8 +81,9 @@ std::vector<std::string> FolderPlace::Entries() const {
     if (IsNoFolderName(name) || name[0] == '.') continue;
     entries.push_back(std::move(name));
   }
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const std::string& a, const std::string& b) { return LowerCase(a) < LowerCase(b); });
+  // The platform's listing order, as GetDirectories gives it to the host scan too ("_x" after "ab").
+  std::sort(entries.begin(), entries.end(),
+            [](const std::string& a, const std::string& b) { return ListingOrderLess(a, b); });
   return entries;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <string_view>
@@ -199,15 +200,21 @@ std::vector<std::string> TDirectory::GetDirectories(const std::string& path, con
   if (!host || stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     throw MakeError(ErrorKind::kNotFound, path, "no such folder");
   }
-  std::vector<std::string> found;
+  std::vector<std::string> names;
   bool listed = ListHostFolder(*host, [&](std::string_view name) {
     if (!MatchesMask(name, mask)) return true;
     std::string host_entry = (*host == "/" ? "/" : *host + "/") + std::string(name);
     struct stat entry;
-    if (stat(host_entry.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode)) found.push_back(path + std::string(name));
+    if (stat(host_entry.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode)) names.emplace_back(name);
     return true;
   });
   if (!listed) throw MakeError(ErrorKind::kIo, path, "folder cannot be listed");
+  // The host lists a folder in an order of its own; the platform's file system lists it by name.
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return ListingOrderLess(a, b); });
+  std::vector<std::string> found;
+  found.reserve(names.size());
+  for (const std::string& name : names) found.push_back(path + name);
   return found;
 }
 

@@ -54,7 +54,8 @@ struct TDirectory {
   // Roots of all drives of the drive table ("C:\", "D:\"), in its order.
   static std::vector<std::string> GetLogicalDrives();
   // Full paths (path + name, no trailing "\") of the folders directly in `path` whose names match `mask`
-  // ("*" any run, ASCII letters without case), in the listing's order; raises when `path` is no folder.
+  // ("*" any run, ASCII letters without case), in the platform's listing order (win_path.h: by name without
+  // regard to ASCII case); raises when `path` is no folder.
   static std::vector<std::string> GetDirectories(const std::string& path, const std::string& mask);
 };
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -207,18 +208,34 @@ std::string LookUpComponent(const std::string& folder, const std::string& name) 
   if (lstat(JoinHost(folder, name).c_str(), &st) == 0) return name;
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return name;
-  std::string found = name;
+  std::optional<std::string> found;
   while (const dirent* e = readdir(dir)) {
-    if (EqualsIgnoringAsciiCase(e->d_name, name)) {
+    if (EqualsIgnoringAsciiCase(e->d_name, name) && (!found || ListingOrderLess(e->d_name, *found))) {
       found = e->d_name;
-      break;
     }
   }
   closedir(dir);
-  return found;
+  return found.value_or(name);
 }
 
 }  // namespace
+
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = AsciiUpper(c);
+  return folded;
+}
+
+bool ListingOrderLess(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(AsciiUpper(a[i]));
+    const auto y = static_cast<unsigned char>(AsciiUpper(b[i]));
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
 
 const std::vector<Drive>& DriveTable() { return Drives().drives; }
 

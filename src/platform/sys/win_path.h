@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillark {
@@ -27,10 +28,20 @@ const std::vector<Drive>& DriveTable();
 void ReloadDriveTable();
 
 // The host path of a Windows path: "\" and "/" both separate; a relative path resolves against the current
-// directory; a component that does not exist exactly is looked up without regard to ASCII case, and kept as
-// written when nothing matches (so that it can be created). nullopt for a path on no drive of the table (an
-// unknown letter, a UNC path), for an empty path and for one that holds a null character.
+// directory; a component that does not exist exactly is looked up without regard to ASCII case (of several
+// matches, the first in listing order), and kept as written when nothing matches (so that it can be created).
+// nullopt for a path on no drive of the table (an unknown letter, a UNC path), for an empty path and for one
+// that holds a null character.
 std::optional<std::string> HostPath(const std::string& windows_path);
+
+// Names as the platform's file system compares them: two names that differ only in the case of ASCII letters
+// are one name, and a folder lists its names in the order of their upper-case forms ("_x" after "ab").
+//
+// The form under which names are one: ASCII letters in upper case, every other byte as it is.
+std::string FoldedName(std::string_view name);
+// True when `a` comes before `b` in a folder listing: by their folded forms, then, for names that fold alike
+// (which the platform never holds side by side, but a host folder can), by their bytes.
+bool ListingOrderLess(std::string_view a, std::string_view b);
 
 // The Windows path of a host path, through the drive whose folder holds it (the longest match). nullopt when no
 // drive holds it.

@@ -11,6 +11,7 @@
 #ifndef QUILLARK_PLATFORM_ZIP_ZIP_FILE_H_
 #define QUILLARK_PLATFORM_ZIP_ZIP_FILE_H_
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,9 +29,9 @@ class TZipFile {
   TZipFile(const TZipFile&) = delete;
   TZipFile& operator=(const TZipFile&) = delete;
 
-  // Opens the file and returns whether it holds an end record, tolerating up to a few KiB after it (the copy
-  // of the appended package ends with filler bytes). Raises Error(kIo) naming the file when it cannot be
-  // opened.
+  // Opens the file and returns whether it holds an end record, looked for as ZIP readers do within the last
+  // 65,557 bytes (the record with the longest comment), whatever follows it there (the copy of the appended
+  // package ends with filler bytes). Raises Error(kIo) naming the file when it cannot be opened.
   static bool IsValid(const std::string& zip_file_name);
 
   // Opens the archive for reading and reads its central directory; it stays open until Close. A damaged
@@ -46,24 +47,42 @@ class TZipFile {
   std::vector<std::string> FileNames() const;
 
   // Writes the first entry named `file_name` to `path` + its name ("/" and "\" both separate folders; with
-  // `create_subdirs` false only the last part of the name is used). Missing folders are made. An existing
-  // file is replaced only once the new content is whole and its size and CRC-32 are right; on any failure
-  // nothing is left under the target's name but what was there before. A folder entry (a name ending in a
-  // separator) only makes its folder.
+  // `create_subdirs` false only the last part of the name is used). Missing folders are made. As on the
+  // platform, names that differ only in ASCII case are one file or folder: an existing one is found whatever
+  // the case of its name or of its folders' names, and keeps its own spelling. An existing file is replaced
+  // only once the new content is whole and its size and CRC-32 are right; on any failure nothing is left
+  // under the target's name but what was there before. A folder entry (a name ending in a separator) only
+  // makes its folder.
   void Extract(const std::string& file_name, const std::string& path, bool create_subdirs = true);
 
  private:
-  // A destination folder met during this Open, with the names in it by their ASCII-lower form.
+  // A host folder met during this Open, with the names in it by their folded form (win_path.h): read from
+  // the disk when first needed and kept up to date with what this reader makes there. Usually one name per
+  // form; a host folder may hold more.
   struct Folder {
     std::string host;
     bool listed = false;
-    std::unordered_map<std::string, std::string> names;
+    std::unordered_map<std::string, std::vector<std::string>> names;
   };
-  std::string HostTarget(const std::string& folder, const std::string& file_name, const std::string& context);
+  // The index of the first entry named `file_name`, or nullopt.
+  std::optional<size_t> FindEntry(const std::string& file_name);
+  // The folder of `host`, met now or before.
+  Folder& FolderAt(const std::string& host);
+  // The folder that `windows_folder` names: its first `root_size` bytes the destination as given to Extract,
+  // the rest the first parts of an entry name, each followed by "\". Raises kIo, under `context`, when the
+  // destination lies on no drive.
+  Folder& FolderOf(const std::string& windows_folder, size_t root_size, const std::vector<std::string>& parts,
+                   const std::string& context);
+  // The host path of `name` in `folder`: the name as it exists there without regard to ASCII case (of
+  // several, the exact one, else the first in listing order), else as written, which is then taken to be
+  // made.
+  std::string HostChild(Folder& folder, const std::string& name);
 
   zip::ZipReader reader_;
-  std::string name_;                                 // the archive's path as given to Open, for messages
-  std::unordered_map<std::string, Folder> folders_;  // by Windows path
+  std::string name_;                                    // the archive's path as given to Open, for messages
+  std::unordered_map<std::string, size_t> index_;       // entry name -> first entry; built at first use
+  std::unordered_map<std::string, Folder> folders_;     // by host path
+  std::unordered_map<std::string, Folder*> spellings_;  // a Windows folder as Extract spelt it -> its folder
 };
 
 }  // namespace quillark

@@ -4,6 +4,8 @@
 //   [local header, name, extra, data] ...  [central directory header, name, extra, comment] ...
 //   [zip64 end record] [zip64 end locator]  end record  comment  (bytes after the archive, tolerated)
 //
+// The end record is looked for within the last kEndSearchSize bytes of the file.
+//
 // End record (kEndRecordSize bytes):
 //   0x00  4  signature 50 4B 05 06
 //   0x04  2  number of this disk
@@ -93,6 +95,9 @@ constexpr size_t kEndDirectoryOffset = 0x10;
 constexpr size_t kEndCommentLength = 0x14;
 constexpr size_t kEndRecordSize = 4 + 2 + 2 + 2 + 2 + 4 + 4 + 2;  // 22
 constexpr size_t kMaxCommentLength = 0xFFFF;
+// How far from the end of a file its end record is looked for: a record with the longest comment. Readers
+// agree on this window, so an archive with more than a comment's length of bytes after it is no archive.
+constexpr size_t kEndSearchSize = kEndRecordSize + kMaxCommentLength;  // 65,557
 
 // Zip64 end locator.
 constexpr size_t kLocatorRecordDisk = 0x04;

@@ -140,13 +140,13 @@ DirectoryLocation LocateDirectory(int fd, uint64_t end_pos, const uint8_t* end, 
   return loc;
 }
 
-// Searches the end of the file for the end record. Candidates are tried from the end backwards; the first
-// whose directory fits the file wins, so that the signature bytes turning up inside a comment or in the bytes
-// after the archive do not mislead. When none fits, the last one found near the end is returned with its
-// problem, so that a damaged directory is reported as such. nullopt when there is no candidate at all.
+// Searches the last kEndSearchSize bytes of the file for the end record. Candidates are tried from the end
+// backwards, and one whose comment would run past the end of the file is none; the first whose directory fits
+// the file wins, so that the signature bytes turning up inside a comment or in the bytes after the archive do
+// not mislead. When none fits, the last one found near the end is returned with its problem, so that a
+// damaged directory is reported as such. nullopt when there is no candidate at all.
 std::optional<DirectoryLocation> FindDirectory(int fd, uint64_t file_size, const std::string& context) {
-  const uint64_t tail_size =
-      std::min<uint64_t>(file_size, kEndRecordSize + kMaxCommentLength + kMaxTrailingBytes);
+  const uint64_t tail_size = std::min<uint64_t>(file_size, kEndSearchSize);
   if (tail_size < kEndRecordSize) return std::nullopt;
   const uint64_t tail_pos = file_size - tail_size;
   std::vector<uint8_t> tail(tail_size);
@@ -157,7 +157,7 @@ std::optional<DirectoryLocation> FindDirectory(int fd, uint64_t file_size, const
     const uint8_t* p = tail.data() + i;
     if (DecodeFixed32LE(p) != kEndRecordSignature) continue;
     const uint64_t comment_end = i + kEndRecordSize + DecodeFixed16LE(p + kEndCommentLength);
-    if (comment_end > tail.size() || tail.size() - comment_end > kMaxTrailingBytes) continue;
+    if (comment_end > tail.size()) continue;
     DirectoryLocation loc = LocateDirectory(fd, tail_pos + i, p, context);
     if (!loc.problem_kind) return loc;
     if (!fallback) fallback = std::move(loc);
@@ -195,6 +195,31 @@ bool ApplyZip64Extra(const uint8_t* extra, size_t extra_size, uint32_t compresse
     p += size;
   }
   return false;
+}
+
+// Refuses entries whose data overlap, seen from the central directory alone: each entry takes at least its
+// local header and its compressed data from its local header offset on, and no two may share a byte. Returns,
+// per entry, where the next local header in the file starts (`data_limit` after the last), the bound that
+// ExtractTo holds the entry's data to once the local header gives their exact place.
+std::vector<uint64_t> CheckNoOverlap(const std::vector<Entry>& entries, uint64_t data_limit,
+                                     const std::string& context) {
+  std::vector<size_t> order(entries.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return entries[a].local_header_offset < entries[b].local_header_offset;
+  });
+  std::vector<uint64_t> data_ends(entries.size(), data_limit);
+  for (size_t k = 0; k + 1 < order.size(); ++k) {
+    const Entry& e = entries[order[k]];
+    const Entry& next = entries[order[k + 1]];
+    const uint64_t room = next.local_header_offset - e.local_header_offset;
+    if (room < kLocalHeaderSize || room - kLocalHeaderSize < e.compressed_size) {
+      throw MakeError(ErrorKind::kCorrupt, context,
+                      "entry " + Quote(next.name) + ": data overlap entry " + Quote(e.name));
+    }
+    data_ends[order[k]] = next.local_header_offset;
+  }
+  return data_ends;
 }
 
 // A new file of a unique name in `folder`, removed again unless Commit renames it over its target.
@@ -355,9 +380,11 @@ void ZipReader::Open(const std::string& host_path, const std::string& context) {
     pos += record_size;
   }
 
+  std::vector<uint64_t> data_ends = CheckNoOverlap(entries, loc->offset, context);
   fd_ = fd.Release();
   file_size_ = size;
   data_limit_ = loc->offset;
+  data_ends_ = std::move(data_ends);
   context_ = context;
   entries_ = std::move(entries);
 }
@@ -367,6 +394,8 @@ void ZipReader::Close() {
   fd_ = -1;
   file_size_ = 0;
   data_limit_ = 0;
+  data_ends_.clear();
+  known_folders_.clear();
   entries_.clear();
 }
 
@@ -396,21 +425,32 @@ void ZipReader::ExtractTo(size_t index, const std::string& host_target, const st
   if (e.local_header_offset > data_limit_ || data_limit_ - e.local_header_offset < kLocalHeaderSize) {
     throw corrupt("local header outside the archive");
   }
-  uint8_t local[kLocalHeaderSize];
-  ReadAt(e.local_header_offset, sizeof local, local);
+  if (in_buf_.empty()) {
+    in_buf_.resize(kBufferSize);
+    out_buf_.resize(kBufferSize);
+  }
+  // The local header and, in the same read, what follows it up to the next entry as far as the buffer holds
+  // it: a small entry takes one read. Open made sure that the next entry leaves room for the header.
+  const size_t head =
+      static_cast<size_t>(std::min<uint64_t>(data_ends_[index] - e.local_header_offset, in_buf_.size()));
+  ReadAt(e.local_header_offset, head, in_buf_.data());
+  const uint8_t* local = in_buf_.data();
   if (DecodeFixed32LE(local) != kLocalHeaderSignature) throw corrupt("bad local header");
   const uint64_t data_pos = e.local_header_offset + kLocalHeaderSize +
                             DecodeFixed16LE(local + kLocalNameLength) +
                             DecodeFixed16LE(local + kLocalExtraLength);
   if (data_pos > data_limit_) throw corrupt("local header outside the archive");
   if (e.compressed_size > data_limit_ - data_pos) throw corrupt("data outside the archive");
+  // Open saw that the local headers lie apart; the lengths in this one must not carry its data into the next.
+  if (data_pos > data_ends_[index] || e.compressed_size > data_ends_[index] - data_pos) {
+    throw corrupt("data overlap the next entry");
+  }
 
   const std::string folder = ParentOf(host_target);
-  if (!IsFolder(folder))
-    MakeFolders(folder, context, display_target.substr(0, display_target.find_last_of('\\')));
-  if (in_buf_.empty()) {
-    in_buf_.resize(kBufferSize);
-    out_buf_.resize(kBufferSize);
+  if (!known_folders_.contains(folder)) {
+    if (!IsFolder(folder))
+      MakeFolders(folder, context, display_target.substr(0, display_target.find_last_of('\\')));
+    known_folders_.insert(folder);
   }
 
   TempFile out(folder, context, display_target);
@@ -423,34 +463,49 @@ void ZipReader::ExtractTo(size_t index, const std::string& host_target, const st
     out.Write(data, n);
   };
 
-  uint64_t in_pos = data_pos;
-  uint64_t in_left = e.compressed_size;
+  // The data come first from what the header's read brought (the name and extra field, at most 2 x 64 KiB,
+  // lie within the buffer), then in reads of a buffer each.
+  const uint8_t* chunk = in_buf_.data() + (data_pos - e.local_header_offset);
+  size_t chunk_size =
+      static_cast<size_t>(std::min<uint64_t>(head - (data_pos - e.local_header_offset), e.compressed_size));
+  uint64_t in_pos = data_pos + chunk_size;
+  uint64_t in_left = e.compressed_size - chunk_size;
+  auto read_chunk = [&] {
+    chunk_size = static_cast<size_t>(std::min<uint64_t>(in_left, in_buf_.size()));
+    ReadAt(in_pos, chunk_size, in_buf_.data());
+    chunk = in_buf_.data();
+    in_pos += chunk_size;
+    in_left -= chunk_size;
+  };
   if (e.method == kMethodStored) {
-    while (in_left > 0) {
-      const size_t n = static_cast<size_t>(std::min<uint64_t>(in_left, in_buf_.size()));
-      ReadAt(in_pos, n, in_buf_.data());
-      in_pos += n;
-      in_left -= n;
-      emit(in_buf_.data(), n);
+    for (;;) {
+      emit(chunk, chunk_size);
+      if (in_left == 0) break;
+      read_chunk();
     }
-  } else {
+  } else if (e.compressed_size > 0 || e.uncompressed_size > 0) {
+    // An empty entry may be stored as Deflate with no data at all, not even an empty block: nothing to
+    // inflate.
     Inflater inflater;
     z_stream& zs = inflater.zs();
+    zs.next_in = const_cast<uint8_t*>(chunk);
+    zs.avail_in = static_cast<uInt>(chunk_size);
     for (;;) {
       if (zs.avail_in == 0 && in_left > 0) {
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(in_left, in_buf_.size()));
-        ReadAt(in_pos, n, in_buf_.data());
-        in_pos += n;
-        in_left -= n;
-        zs.next_in = in_buf_.data();
-        zs.avail_in = static_cast<uInt>(n);
+        read_chunk();
+        zs.next_in = const_cast<uint8_t*>(chunk);
+        zs.avail_in = static_cast<uInt>(chunk_size);
       }
       zs.next_out = out_buf_.data();
       zs.avail_out = static_cast<uInt>(out_buf_.size());
-      const int rc = inflate(&zs, Z_NO_FLUSH);
+      // With all the input at hand, Z_FINISH lets zlib skip its 32 KiB window for an entry that ends within
+      // this output buffer; it then reports Z_BUF_ERROR, not Z_OK, while output is still to come.
+      const int rc = inflate(&zs, in_left == 0 ? Z_FINISH : Z_NO_FLUSH);
       emit(out_buf_.data(), out_buf_.size() - zs.avail_out);
       if (rc == Z_STREAM_END) break;
-      if (rc == Z_BUF_ERROR && zs.avail_in == 0 && in_left == 0) throw corrupt("compressed data cut short");
+      if (rc == Z_BUF_ERROR && zs.avail_in == 0 && in_left == 0 && zs.avail_out > 0) {
+        throw corrupt("compressed data cut short");
+      }
       if (rc != Z_OK && rc != Z_BUF_ERROR) throw corrupt("bad compressed data");
     }
   }

@@ -9,13 +9,10 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace quillark::zip {
-
-// Bytes tolerated after the end record and its comment. An archive appended to the installer is copied out
-// together with the few filler bytes that follow it.
-constexpr uint64_t kMaxTrailingBytes = 4096;
 
 struct Entry {
   std::string name;  // as stored, decoded to UTF-8
@@ -34,13 +31,16 @@ class ZipReader {
   ZipReader(const ZipReader&) = delete;
   ZipReader& operator=(const ZipReader&) = delete;
 
-  // True when the file holds an end record (followed by at most kMaxTrailingBytes). Raises Error(kIo) when
-  // the file cannot be opened or read, or is no regular file.
+  // True when the file holds an end record within its last kEndSearchSize bytes (zip_format.h), as ZIP
+  // readers look for it: whatever follows the record and its comment there is tolerated (an archive appended
+  // to the installer is copied out together with the filler bytes after it). Raises Error(kIo) when the file
+  // cannot be opened or read, or is no regular file.
   static bool HasEndRecord(const std::string& host_path, const std::string& context);
 
   // Opens the archive and reads its central directory; the file stays open until Close. Raises kIo as above,
-  // kCorrupt for a missing end record or a damaged directory, kUnsupported for a multi-part archive. On an
-  // error the reader is left closed.
+  // kCorrupt for a missing end record, a damaged directory or entries whose data overlap (two entries sharing
+  // one local header, which would let a small archive write without end), kUnsupported for a multi-part
+  // archive. On an error the reader is left closed.
   void Open(const std::string& host_path, const std::string& context);
   // Releases the archive; safe when nothing is open.
   void Close();
@@ -52,7 +52,8 @@ class ZipReader {
   // Writes entry `index` to `host_target`, creating missing parent folders. The data go to a temporary file
   // in the target's folder, which replaces the target only once its size and CRC-32 match the directory; on
   // any failure it is removed and an existing target is untouched. `display_target` names the target in
-  // messages. REQUIRES: is_open(), index < entries().size().
+  // messages. An entry whose data, as its local header places them, run into the next entry's local header
+  // raises kCorrupt. REQUIRES: is_open(), index < entries().size().
   void ExtractTo(size_t index, const std::string& host_target, const std::string& display_target);
 
  private:
@@ -62,6 +63,8 @@ class ZipReader {
   int fd_ = -1;
   uint64_t file_size_ = 0;
   uint64_t data_limit_ = 0;  // where the central directory starts; entry data lie before it
+  std::vector<uint64_t> data_ends_;  // per entry: the next local header in the file, or data_limit_
+  std::unordered_set<std::string> known_folders_;  // host folders found or made since Open
   std::string context_;
   std::vector<Entry> entries_;
   std::vector<uint8_t> in_buf_;

@@ -54,32 +54,24 @@ TEST_F(SysutilsTest, DirectoryEmptinessAndDelete) {
   EXPECT_FALSE(std::filesystem::exists(root_ / "c/empty"));
 }
 
-TEST_F(SysutilsTest, GetDirectoriesMatchesFoldersByMask) {
-  MakeDir("c/Velbrook/CAD X");
-  MakeDir("c/Velbrook/cad y");
-  MakeDir("c/Velbrook/Other");
+TEST_F(SysutilsTest, GetDirectoriesMatchesFoldersByMaskInCaseInsensitiveOrder) {
+  // Made in an order of their own, which the host's listing may keep or not.
+  for (const char* name : {"CAD Zeta", "CAD X", "CAD _u", "cad y", "Other", "cad alpha"}) {
+    MakeDir(std::string("c/Velbrook/") + name);
+  }
   MakeDir("c/Velbrook/CADZ");       // the blank of the mask is a character like any other
   MakeDir("c/Velbrook/xCAD W");
   MakeFile("c/Velbrook/CAD Z");     // a file is never listed
   MakeDir("c/elsewhere");
   std::filesystem::create_directory_symlink(root_ / "c/elsewhere", root_ / "c/Velbrook/CAD L");
 
-  std::vector<std::string> found = TDirectory::GetDirectories("C:\\velbrook\\", "CAD *");
-  std::vector<std::string> sorted = found;
-  std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(sorted, (std::vector<std::string>{"C:\\velbrook\\CAD L", "C:\\velbrook\\CAD X", "C:\\velbrook\\cad y"}));
+  // By name without regard to ASCII case, letters compared in upper case: "_" comes after "Z".
+  EXPECT_EQ(
+      TDirectory::GetDirectories("C:\\velbrook\\", "CAD *"),
+      (std::vector<std::string>{"C:\\velbrook\\cad alpha", "C:\\velbrook\\CAD L", "C:\\velbrook\\CAD X",
+                                "C:\\velbrook\\cad y", "C:\\velbrook\\CAD Zeta", "C:\\velbrook\\CAD _u"}));
 
-  // The listing's own order.
-  std::vector<std::string> listing;
-  for (const auto& e : std::filesystem::directory_iterator(root_ / "c/Velbrook")) {
-    std::string name = e.path().filename().string();
-    if (std::find(sorted.begin(), sorted.end(), "C:\\velbrook\\" + name) != sorted.end()) {
-      listing.push_back("C:\\velbrook\\" + name);
-    }
-  }
-  EXPECT_EQ(found, listing);
-
-  EXPECT_EQ(TDirectory::GetDirectories("C:\\Velbrook\\", "*").size(), 6u);
+  EXPECT_EQ(TDirectory::GetDirectories("C:\\Velbrook\\", "*").size(), 9u);
   for (const char* bad : {"C:\\Velbrook\\CAD Z", "C:\\nowhere\\", "E:\\Velbrook\\"}) {
     try {
       TDirectory::GetDirectories(bad, "CAD *");

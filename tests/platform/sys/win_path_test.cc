@@ -117,6 +117,8 @@ TEST_F(WinPathTest, ComponentsMatchWithoutAsciiCase) {
   // An exact match wins over a folded one; among folded ones only non-ASCII letters must match exactly.
   MakeDir("c/Velbrook/cad pro 7");
   EXPECT_EQ(HostPath("C:\\Velbrook\\cad pro 7"), C() + "/Velbrook/cad pro 7");
+  // Of several folded matches, the first in the platform's listing order, whatever the host's order.
+  EXPECT_EQ(HostPath("C:\\Velbrook\\Cad Pro 7"), C() + "/Velbrook/CAD Pro 7");
   MakeDir("c/Łódź");
   EXPECT_EQ(HostPath("C:\\łódź"), C() + "/łódź");
 }

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct ZipEntrySpec {
   std::string data;  // the uncompressed content
   uint16_t method = kMethodDeflate;
   uint16_t flags = 0;
+  std::optional<std::string> stored = {};  // the bytes stored, when not `data` as `method` packs it
 };
 
 struct ZipOptions {
@@ -79,7 +81,9 @@ inline ZipLayout BuildZip(const std::vector<ZipEntrySpec>& entries, const ZipOpt
   std::string& b = z.bytes;
   std::string directory;
   for (const ZipEntrySpec& e : entries) {
-    const std::string stored = e.method == kMethodDeflate ? RawDeflate(e.data) : e.data;
+    const std::string stored = e.stored                     ? *e.stored
+                               : e.method == kMethodDeflate ? RawDeflate(e.data)
+                                                            : e.data;
     const uint32_t crc = Crc32(e.data);
     const uint64_t offset = b.size();
     z.local.push_back(b.size());

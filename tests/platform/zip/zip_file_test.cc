@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -120,6 +121,31 @@ TEST_F(ZipFileTest, ExtractsStoredAndDeflateAcrossBuffers) {
                           }));
 }
 
+TEST_F(ZipFileTest, EmptyEntriesWhateverTheirDataAndWrongOnesRefused) {
+  // Some writers store an empty file as Deflate with no data at all, not even an empty block.
+  const std::vector<ZipEntrySpec> entries = {
+      {"deflate-no-data.txt", "", zip::kMethodDeflate, 0, ""},
+      {"deflate-empty-block.txt", "", zip::kMethodDeflate, 0, std::string("\x03\x00", 2)},
+      {"stored.txt", "", zip::kMethodStored},
+      {"no-data-but-a-size.txt", "hello", zip::kMethodDeflate, 0, ""},
+  };
+  WriteArchive(BuildZip(entries).bytes);
+  TZipFile zip;
+  zip.Open(kArchive, TZipMode::zmRead);
+  for (size_t i = 0; i < 3; ++i) zip.Extract(entries[i].name, kDest, true);
+  EXPECT_EQ(Tree(Dest()),
+            (std::map<std::string, std::string>{
+                {"deflate-no-data.txt", ""}, {"deflate-empty-block.txt", ""}, {"stored.txt", ""}}));
+  try {
+    zip.Extract(entries[3].name, kDest, true);
+    ADD_FAILURE() << "extracted";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              std::string(kArchive) + ": entry \"no-data-but-a-size.txt\": compressed data cut short");
+  }
+  EXPECT_FALSE(fs::exists(Dest() / "no-data-but-a-size.txt"));
+}
+
 TEST_F(ZipFileTest, EndRecordFoundBehindCommentAndTrailingBytes) {
   struct Case {
     const char* what;
@@ -133,8 +159,11 @@ TEST_F(ZipFileTest, EndRecordFoundBehindCommentAndTrailingBytes) {
       {"comment holding an end signature", std::string("PK\x05\x06", 4) + "xx", "", true},
       {"a false end record after the archive", "",
        std::string("PK\x05\x06", 4) + std::string(16, '\x7F') + std::string(2, '\0'), true},
-      {"4 KiB after the record", "", std::string(4096, 'x'), true},
-      {"more than 4 KiB after the record", "", std::string(4097, 'x'), false},
+      // The record is looked for within the last 65,557 bytes: a longest comment's worth may follow it.
+      {"64 KiB less one after the record", "", std::string(65535, 'x'), true},
+      {"comment and filler filling the window", std::string(1000, 'c'), std::string(64535, 'x'), true},
+      {"one byte more after the record", "", std::string(65536, 'x'), false},
+      {"comment and filler one byte past the window", std::string(1000, 'c'), std::string(64536, 'x'), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -210,6 +239,31 @@ TEST_F(ZipFileTest, ReplacesExistingFileWhateverItsCase) {
   ExtractAll();
   EXPECT_EQ(Tree(Dest()),
             (std::map<std::string, std::string>{{"Pkg/Dodatki.MDB", "new"}, {"Pkg/a.txt", "upper"}}));
+}
+
+TEST_F(ZipFileTest, NamesDifferingInCaseAreOneFileWhateverTheCaseOfTheirFolders) {
+  // Each later entry replaces the file an earlier one made, under the spellings first written; a folder met
+  // under another spelling is the same folder.
+  WriteArchive(BuildZip({{"Meble\\tex\\x.jpg", "1"},
+                         {"Meble\\Tex\\A.jpg", "2"},
+                         {"Meble\\tex\\a.jpg", "3"},
+                         {"MEBLE\\TEX\\X.JPG", "4"},
+                         {"meble/tex/sub/b.txt", "5"},
+                         {"Meble\\TEX\\SUB\\B.TXT", "6"},
+                         {"meble\\Tex\\Sub\\", ""},
+                         {"MEBLE\\Tex\\new\\c.txt", "7"}})
+                   .bytes);
+  ExtractAll();
+  EXPECT_EQ(Tree(Dest()), (std::map<std::string, std::string>{{"Meble/tex/x.jpg", "4"},
+                                                              {"Meble/tex/A.jpg", "3"},
+                                                              {"Meble/tex/sub/b.txt", "6"},
+                                                              {"Meble/tex/new/c.txt", "7"}}));
+  std::vector<std::string> folders;
+  for (const auto& item : fs::recursive_directory_iterator(Dest())) {
+    if (item.is_directory()) folders.push_back(fs::relative(item.path(), Dest()).string());
+  }
+  std::sort(folders.begin(), folders.end());
+  EXPECT_EQ(folders, (std::vector<std::string>{"Meble", "Meble/tex", "Meble/tex/new", "Meble/tex/sub"}));
 }
 
 TEST_F(ZipFileTest, DuplicateNamesListedTwiceFirstExtracted) {
@@ -384,6 +438,71 @@ TEST_F(ZipFileTest, DamagedArchives) {
     zip.Close();
     EXPECT_EQ(Tree(Dest()), before);
   }
+}
+
+TEST_F(ZipFileTest, OverlappingEntriesRefused) {
+  using namespace zip;
+  // Three entries of 64 KiB of zeros, a few dozen bytes each when packed.
+  const std::string zeros(64 * 1024, '\0');
+  const std::vector<ZipEntrySpec> three = {{"e0", zeros}, {"e1", zeros}, {"e2", zeros}};
+  struct Case {
+    const char* what;
+    std::function<void(ZipLayout&)> damage;
+    Stage stage;
+    std::string message;  // after the archive's name and ": "
+  } cases[] = {
+      // A small archive that would write without end: every entry's directory header names the first one's
+      // local header.
+      {"entries sharing one local header",
+       [](ZipLayout& z) {
+         for (size_t i = 1; i < 3; ++i)
+           SetFixed32LE(z.bytes, z.central[i] + kCentralLocalHeaderOffset, z.local[0]);
+       },
+       Stage::kOpen, "entry \"e1\": data overlap entry \"e0\""},
+      {"a local header inside another entry's data",
+       [](ZipLayout& z) { SetFixed32LE(z.bytes, z.central[0] + kCentralLocalHeaderOffset, z.data[1] + 2); },
+       Stage::kOpen, "entry \"e0\": data overlap entry \"e1\""},
+      {"a compressed size as long as header and data",
+       [](ZipLayout& z) {
+         SetFixed32LE(z.bytes, z.central[0] + kCentralCompressedSize, z.local[1] - z.local[0]);
+       },
+       Stage::kOpen, "entry \"e1\": data overlap entry \"e0\""},
+      // The directory alone cannot tell these: the local header places the data.
+      {"a compressed size one byte into the next entry",
+       [](ZipLayout& z) {
+         SetFixed32LE(z.bytes, z.central[0] + kCentralCompressedSize, z.local[1] - z.data[0] + 1);
+       },
+       Stage::kExtract, "entry \"e0\": data overlap the next entry"},
+      {"a local extra field pushing the data into the next entry",
+       [](ZipLayout& z) { SetFixed16LE(z.bytes, z.local[0] + kLocalExtraLength, 8); }, Stage::kExtract,
+       "entry \"e0\": data overlap the next entry"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZipLayout z = BuildZip(three);
+    c.damage(z);
+    WriteArchive(z.bytes);
+    fs::remove_all(Dest());
+    fs::create_directories(Dest());
+    ASSERT_TRUE(TZipFile::IsValid(kArchive));
+    TZipFile zip;
+    try {
+      zip.Open(kArchive, TZipMode::zmRead);
+      ASSERT_EQ(c.stage, Stage::kExtract) << "opened";
+      zip.Extract("e0", kDest, true);
+      ADD_FAILURE() << "extracted";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::kCorrupt);
+      EXPECT_EQ(std::string(e.what()), std::string(kArchive) + ": " + c.message);
+    }
+    EXPECT_TRUE(fs::is_empty(Dest()));
+  }
+  // Entries laid end to end, and empty ones, touch without overlapping.
+  WriteArchive(
+      BuildZip({{"a", ""}, {"b", "", kMethodStored}, {"c", zeros}, {"d", "x", kMethodStored}}).bytes);
+  fs::remove_all(Dest());
+  ExtractAll();
+  EXPECT_EQ(Tree(Dest()).size(), 4u);
 }
 
 TEST_F(ZipFileTest, DamagedEntryInTheMiddleKeepsEarlierEntriesAndItsTarget) {
