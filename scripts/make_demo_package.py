@@ -9,9 +9,10 @@
       --damaged-entry   one model file after dodatki.mdb has damaged compressed data
       --no-database     the package's dodatki.mdb is a text file, not a database
 
-  make_demo_package.py --jettool JETTOOL previous FILE [--duplicate-id]
+  make_demo_package.py --jettool JETTOOL previous FILE [--duplicate-id] [--extra-rows N]
       The database a host holds from an earlier install of the package.
       --duplicate-id    its Dodatki has no primary key and one ID twice, so merging it must fail
+      --extra-rows N    N more Dodatki rows, IDs 1000 on, "Model N" (IDs the package does not name: kept)
 
 The rows, and what the merge makes of them:
 
@@ -91,7 +92,7 @@ def package_rows():
     return producers, dodatki
 
 
-def previous_rows(duplicate_id):
+def previous_rows(duplicate_id, extra_rows=0):
     producers = [
         {"Producent": "Stolarnia Demo", "Nazwa": "Stolarnia Demo s.c.", "Ulica": "ul. Stara 1", "Miasto": "Bielsko"},
         {"Producent": "Tartak Północ", "Nazwa": "Tartak Północ", "Miasto": "Gdańsk"},
@@ -103,6 +104,8 @@ def previous_rows(duplicate_id):
     ]
     if duplicate_id:
         dodatki.append(dodatek(105, "Półka ścienna sosna (kopia)", "A105", grupa="Półki"))
+    for i in range(1000, 1000 + extra_rows):
+        dodatki.append(dodatek(i, "Model %d" % i, "M%d" % i, grupa="Inne"))
     return producers, dodatki
 
 
@@ -220,7 +223,7 @@ def make_package(args):
 
 def make_previous(args):
     make_database(args.jettool, os.path.abspath(args.file), not args.duplicate_id,
-                  *previous_rows(args.duplicate_id))
+                  *previous_rows(args.duplicate_id, args.extra_rows))
 
 
 def main():
@@ -235,6 +238,7 @@ def main():
     q = sub.add_parser("previous")
     q.add_argument("file")
     q.add_argument("--duplicate-id", action="store_true")
+    q.add_argument("--extra-rows", type=int, default=0)
     q.set_defaults(run=make_previous)
     args = parser.parse_args()
     try:

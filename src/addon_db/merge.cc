@@ -10,6 +10,7 @@
 
 #include "addon_db/merge_key.h"
 #include "addon_db/schema.h"
+#include "common/checkpoint.h"
 #include "platform/sys/sysutils.h"
 #include "window/main.h"
 
@@ -171,6 +172,7 @@ void CopyRow(std::vector<Column>& from, TADOTable& destination, std::vector<Colu
     field.SetValue(from[i]().Value());
   }
   destination.Post();
+  Checkpoint(kCheckpointRowMerged);
 }
 
 void Merge(const Options& o) {

@@ -9,6 +9,7 @@
 //
 // Each phase's closing steps run after its block also when an exception leaves it; the exception then goes on
 // to the application's dispatcher, which shows it, and the rest of the road does not run.
+#include "common/checkpoint.h"
 #include "platform/sys/sysutils.h"
 #include "platform/sys/windows.h"
 #include "window/main.h"
@@ -50,6 +51,7 @@ class ModelsPhase {
       f_.info(2, "zmieniamy " + installed_ + " na dodatki_old.mdb");
       if (MoveFileW(installed_, old_)) {
         moved_aside_ = true;
+        Checkpoint(kCheckpointMovedAside);
       } else {
         f_.info(1, "Błąd zmiany nazwy pliku dodatki.mdb na dodatki_old.mdb");
       }
@@ -59,8 +61,17 @@ class ModelsPhase {
     if (res_) {
       f_.info(2, "Zaczynamy obsługę bazy dodatki.mdb");
       res_ = false;
+      // dodatki_new.mdb only ever holds a copy of a package database. One left by a run that was cut off
+      // would make the move below fail, and the merge would then build on the raw package database just
+      // extracted, its "DELETE" rows included.
+      if (FileExists(new_)) {
+        f_.info(2, "Kasujemy pozostawiony plik dodatki_new.mdb");
+        DeleteFile(new_);
+      }
       MoveFileW(installed_, new_);
+      Checkpoint(kCheckpointPackageAside);
       res_ = f_.CopyMdb(new_, old_, installed_);
+      Checkpoint(kCheckpointMerged);
     }
     if (FileExists(new_)) DeleteFile(new_);
     if (res_) {
@@ -94,14 +105,22 @@ class ModelsPhase {
     // this run moved aside is put back; one that was already there stays, as after a failed put-back.
     if (!res_ && moved_aside_ && !put_back_settled_ && FileExists(old_)) PutBack();
     if (res_ && FileExists(old_)) {
-      f_.info(2, "Kasujemy niepotrzebny plik dodatki_old.mdb");
-      DeleteFile(old_);
+      // The merged database, and the folder's names after the moves, reach the disk before the previous
+      // database goes, so that a power cut in between leaves one of the two. When they cannot be flushed,
+      // the previous one stays and serves the next install as its previous database.
+      if (FlushToDisk(installed_) && FlushToDisk(packageDir_)) {
+        f_.info(2, "Kasujemy niepotrzebny plik dodatki_old.mdb");
+        DeleteFile(old_);
+      } else {
+        f_.info(2, "Nie można zapisać na dysk pliku dodatki.mdb. Zostawiamy plik dodatki_old.mdb");
+      }
     }
     if (FileExists(new_)) {
       f_.info(2, "Kasujemy niepotrzebny plik dodatki_new.mdb");
       DeleteFile(new_);
     }
     DeleteFile(f_.tmpDir + fileModelsZip);
+    Checkpoint(kCheckpointModelsClosed);
   }
 
   TForm1& f_;

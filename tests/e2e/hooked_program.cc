@@ -41,4 +41,21 @@ std::string HookedProgram::Ask(const std::string& command, double seconds) {
   return answer;
 }
 
+bool HookedProgram::WaitUntilStopped(double seconds) {
+  bool stopped = false;
+  WaitFor(
+      [&] {
+        int status = 0;
+        if (pid_ <= 0) return true;
+        if (waitpid(pid_, &status, WNOHANG | WUNTRACED) != pid_) return false;
+        stopped = WIFSTOPPED(status);
+        if (!stopped) pid_ = -1;  // it ended
+        return true;
+      },
+      seconds);
+  return stopped;
+}
+
+void HookedProgram::Kill() { KillAndReap(pid_); }
+
 }  // namespace quillark::e2e

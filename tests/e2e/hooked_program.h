@@ -22,6 +22,11 @@ class HookedProgram {
   bool Start(const std::vector<std::string>& argv, const std::string& cwd);
   // One command and its answer; a failure of the test when the answer starts with "error" or none comes.
   std::string Ask(const std::string& command, double seconds = 10);
+  // Waits until the program has stopped itself (SIGSTOP, see "stopat"); false when it did not within
+  // `seconds`, or ended.
+  bool WaitUntilStopped(double seconds);
+  // Kills the program with SIGKILL, as a crash or a power cut would end it, and reaps it.
+  void Kill();
 
  private:
   pid_t pid_ = -1;

@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "common/checkpoint.h"
 #include "tests/e2e/hooked_program.h"
 #include "tests/e2e/x_session.h"
+#include "tests/platform/sys/child_process.h"
 
 namespace quillark::e2e {
 namespace {
@@ -50,6 +52,10 @@ const std::vector<std::string> kMergedDodatki = {"101|Szafka dębowa wisząca 60
                                                  "104|Blat kuchenny orzech 120"};
 const std::vector<std::string> kMergedProducers = {"Stolarnia Demo|Stolarnia Demo sp. z o.o.",
                                                    "Tartak Północ|Tartak Północ"};
+
+// The previous database of the cut tests holds these many more Dodatki rows, IDs 1000 on, "Model N", which
+// the package neither changes nor deletes (make_demo_package.py --extra-rows).
+constexpr int kExtraPreviousRows = 3000;
 
 bool Orange(unsigned long p) { return (p >> 16 & 0xFF) > 200 && (p & 0xFF) < 100; }
 
@@ -87,8 +93,12 @@ class RoadE2eTest : public ::testing::Test {
                                      "package", (work_ / "package").string()};
     make.insert(make.end(), flags.begin(), flags.end());
     ASSERT_EQ(RunAndWait(make), 0);
+    Pack(program, "installer");
+  }
+  // The package made by MakeInstaller packed onto `program` once more, as D:\ + `name`.
+  void Pack(const std::string& program, const std::string& name) {
     ASSERT_EQ(RunAndWait({QUILLARK_PACK_SCRIPT, program, (work_ / "package" / "packages.zip").string(),
-                          (work_ / "installer").string()}),
+                          (work_ / name).string()}),
               0);
   }
 
@@ -188,6 +198,39 @@ class RoadE2eTest : public ::testing::Test {
     EXPECT_FALSE(Exists(std::string(kPackageDir) + "dodatki_new.mdb"));
   }
 
+  // The merge of the demo package with a previous database of kExtraPreviousRows more rows, compared as
+  // sets of rows, since the rows' order depends on which file served as the previous database.
+  void ExpectMergedWithTheLargerPrevious() {
+    std::vector<std::string> want = kMergedDodatki;
+    for (int id = 1000; id < 1000 + kExtraPreviousRows; ++id)
+      want.push_back(std::to_string(id) + "|Model " + std::to_string(id));
+    std::vector<std::string> got = Rows(std::string(kPackageDir) + "dodatki.mdb", "Dodatki", 0, 4);
+    EXPECT_EQ(
+        std::count_if(got.begin(), got.end(), [](const std::string& r) { return r.ends_with("|DELETE"); }),
+        0);
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_TRUE(got == want) << got.size() << " rows, " << want.size() << " expected";
+    EXPECT_EQ(Rows(std::string(kPackageDir) + "dodatki.mdb", "info_producent", 0, 1), kMergedProducers);
+  }
+  // Our temporary files of extracted entries anywhere on drive C:.
+  std::vector<std::string> TemporaryFiles() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(work_ / "c")) {
+      const std::string name = e.path().filename().string();
+      if (name.starts_with(".quillark-") && name.ends_with(".part")) out.push_back(e.path().string());
+    }
+    return out;
+  }
+  // Which add-on database files of the package folder exist.
+  std::set<std::string> DatabaseFiles() const {
+    std::set<std::string> out;
+    for (const char* name : {"dodatki.mdb", "dodatki_old.mdb", "dodatki_new.mdb", "dodatki.mdb.old"}) {
+      if (fs::exists(work_ / kPackageDir / name)) out.insert(name);
+    }
+    return out;
+  }
+
   bool Exists(const std::string& rel) const { return fs::exists(work_ / rel); }
 
   // In this order, so that the folder and the display go after the program.
@@ -282,6 +325,108 @@ TEST_F(RoadE2eTest, UnreadableModelsArchiveIsShownAndThePreviousDatabasePutBack)
   EXPECT_TRUE(Exists(std::string(kTmp) + "packages.zip"));
   EXPECT_TRUE(Exists(std::string(kTmp) + "db_materials.zip"));
 }
+
+// A database that the host application (here a shell) opens after Install was enabled is neither moved aside
+// nor replaced by the extraction: the install fails, the holder keeps the file it opened, and once it lets go
+// the next install merges as usual.
+TEST_F(RoadE2eTest, DatabaseOpenedAfterInstallWasEnabledStaysAsItWas) {
+  MakeInstaller();
+  const std::string db = std::string(kPackageDir) + "dodatki.mdb";
+  const std::string previous = MakePrevious(db, {"--extra-rows", std::to_string(kExtraPreviousRows)});
+  Start();
+  WaitUntilInstallable();
+  const std::string host_db = (work_ / db).string();
+  test_support::ChildProcess holder("/bin/sh", {"sh", "-c", "exec 3<>\"$1\"; exec sleep 60", "sh", host_db});
+  ASSERT_GT(holder.pid(), 0);
+  ASSERT_TRUE(holder.WaitForDescriptor(3, host_db));
+  ClickButton(kInstallLeft);
+  ASSERT_TRUE(Shows(kFinishColor, 30)) << "no finish picture";
+
+  EXPECT_TRUE(ReadFile(work_ / db) == previous) << "the held database changed";
+  EXPECT_TRUE(fs::equivalent("/proc/" + std::to_string(holder.pid()) + "/fd/3", host_db))
+      << "the holder's file lost its name";
+  EXPECT_EQ(DatabaseFiles(), std::set<std::string>{"dodatki.mdb"});
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+  EXPECT_EQ(CloseProgram(), 0);
+
+  holder.Stop();
+  x_.MovePointer(0, 0);
+  Start();
+  InstallAndWaitForTheFinish();
+  ExpectMergedWithTheLargerPrevious();
+  EXPECT_EQ(DatabaseFiles(), std::set<std::string>{"dodatki.mdb"});
+  EXPECT_EQ(CloseProgram(), 0);
+}
+
+// The installer killed (SIGKILL) at a boundary of the road, then one more install by the shipped program. The
+// test build stops itself at the checkpoint named (test_hooks.cc, "stopat"), so the cut falls on the same
+// step in every run.
+struct CutCase {
+  const char* name;
+  std::string_view point;
+  int count;                        // the point's how-many-th meeting after the click
+  std::set<std::string> databases;  // the package folder's database files at the cut
+  bool temporary_file;              // an entry's temporary file is on disk at the cut
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
+
+class RoadCutE2eTest : public RoadE2eTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(RoadCutE2eTest, NextInstallEndsRight) {
+  const CutCase& c = GetParam();
+  MakeInstaller();
+  Pack(QUILLARK_TEST_PROGRAM, "installer-test");
+  MakePrevious(std::string(kPackageDir) + "dodatki.mdb",
+               {"--extra-rows", std::to_string(kExtraPreviousRows)});
+  {
+    HookedProgram cut;
+    ASSERT_TRUE(cut.Start({(work_ / "installer-test").string()}, (work_ / kRunDir).string()));
+    cut.Ask("start");
+    WaitUntilInstallable();
+    cut.Ask("stopat " + std::to_string(c.count) + " " + std::string(c.point));
+    ClickButton(kInstallLeft);
+    ASSERT_TRUE(cut.WaitUntilStopped(60)) << "the installer never met \"" << c.point << "\"";
+    cut.Kill();
+  }
+  // Off the window, so that the next one's Install shows its hover picture only when the pointer comes.
+  x_.MovePointer(0, 0);
+  EXPECT_EQ(DatabaseFiles(), c.databases) << "not cut where intended";
+  EXPECT_EQ(TemporaryFiles().empty(), !c.temporary_file);
+
+  Start();
+  InstallAndWaitForTheFinish();
+  // Every previous row the package neither changes nor deletes is there, and the rest is the package's.
+  ExpectMergedWithTheLargerPrevious();
+  EXPECT_EQ(DatabaseFiles(), std::set<std::string>{"dodatki.mdb"});
+  EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
+  EXPECT_TRUE(Exists(std::string(kMaterialsDir) + "Kamień/granit.jpg"));
+  EXPECT_EQ(CloseProgram(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, RoadCutE2eTest,
+    ::testing::Values(
+        CutCase{"AfterTheMoveAside", kCheckpointMovedAside, 1, {"dodatki_old.mdb"}, false},
+        // The package's dodatki.mdb and A101.jpg are in place; A101.mdl is whole under its temporary name.
+        CutCase{"MidExtraction", kCheckpointPartWritten, 3, {"dodatki.mdb", "dodatki_old.mdb"}, true},
+        CutCase{"AfterThePackageDatabaseMove",
+                kCheckpointPackageAside,
+                1,
+                {"dodatki_old.mdb", "dodatki_new.mdb"},
+                false},
+        CutCase{"MidMerge",
+                kCheckpointRowMerged,
+                kExtraPreviousRows / 2,
+                {"dodatki.mdb", "dodatki_old.mdb", "dodatki_new.mdb"},
+                false},
+        CutCase{"AfterCopyMdb",
+                kCheckpointMerged,
+                1,
+                {"dodatki.mdb", "dodatki_old.mdb", "dodatki_new.mdb"},
+                false},
+        CutCase{"AfterTheClosingDeletions", kCheckpointModelsClosed, 1, {"dodatki.mdb"}, false}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return info.param.name; });
 
 // What the work folder holds after the finish and after Close, in debug mode and with a file "NODELETE".
 struct CleanUpCase {

@@ -18,8 +18,12 @@
 //   dialogentries          -> the lines of its list (DialogEntries)
 //   dialogtexts            -> its own words, on view or hidden (DialogTexts)
 //   dialogpoint WHAT       -> "X Y": a screen point on a part of the open folder dialog (DialogPoint)
+//   stopat N POINT         -> "ok": the program stops itself (SIGSTOP) when it meets the checkpoint named
+//                             POINT (common/checkpoint.h) for the N-th time from now on, so that a test can
+//                             cut it there with SIGKILL
 //
 // The channel is served from the toolkit's loop, so also while the folder dialog runs its own.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -28,6 +32,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/checkpoint.h"
 #include "platform/fltk/fltk_backend.h"
 #include "tests/e2e/fltk_dialog_probe.h"
 #include "window/main.h"
@@ -35,6 +40,14 @@
 namespace quillark {
 
 namespace {
+
+// The checkpoint that "stopat" waits for, and how many more times it is still to be met.
+std::string stop_point;
+long stop_countdown = 0;
+
+void StopAtCheckpoint(std::string_view name) {
+  if (stop_countdown > 0 && name == stop_point && --stop_countdown == 0) raise(SIGSTOP);
+}
 
 TImage* PictureNamed(const std::string& name) {
   std::map<std::string, TImage*> pictures = {
@@ -83,6 +96,12 @@ std::string Answer(const std::string& line) {
   if (command == "start") {
     Form1->Timer1.SetEnabled(true);
     return "ok";
+  }
+  if (command == "stopat") {
+    in >> stop_countdown;
+    std::getline(in >> std::ws, stop_point);  // a name may hold blanks
+    SetCheckpointHandler(&StopAtCheckpoint);
+    return stop_countdown > 0 ? "ok" : "error: stopat needs a count above 0";
   }
   if (command == "dialog") return e2e::DialogState();
   if (command == "dialogentries") return e2e::DialogEntries();

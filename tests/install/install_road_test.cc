@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "file_ops_recorder.h"
 #include "install_fixture.h"
+#include "jet/database.h"
 #include "tests/platform/zip/zip_builder.h"
 
 namespace quillark {
@@ -181,7 +183,34 @@ class InstallRoadTest : public InstallTest {
     EXPECT_FALSE(Exists(std::string(kPkg) + "dodatki_new.mdb"));
   }
 
+  // An add-on database whose Dodatki holds `rows` ("ID|Nazwa", the other columns Null); its bytes.
+  std::string DatabaseWith(const std::vector<std::string>& rows) {
+    const std::string name = "db" + std::to_string(++databases_) + ".mdb";
+    EXPECT_TRUE(form().MDBCreate("C:\\scratch\\" + name));
+    {
+      jet::Database db = jet::Database::Open(Host("c/scratch/" + name), jet::OpenMode::kReadWrite);
+      jet::Table dodatki = db.OpenTable("Dodatki");
+      for (const std::string& r : rows) {
+        std::vector<jet::Value> row(dodatki.columns().size());
+        row[0] = jet::Value::Long(std::stoi(r.substr(0, r.find('|'))));
+        row[4] = jet::Value::Text(r.substr(r.find('|') + 1));
+        dodatki.Insert(row);
+      }
+    }
+    return Content("c/scratch/" + name);
+  }
+  // The Dodatki rows of a database as "ID|Nazwa", in the order a walk meets them.
+  std::vector<std::string> DodatkiOf(const std::string& rel) {
+    std::vector<std::string> out;
+    jet::Database db = jet::Database::Open(Host(rel), jet::OpenMode::kReadOnly);
+    const jet::Table dodatki = db.OpenTable("Dodatki");
+    jet::RowCursor rows = dodatki.Rows();
+    while (auto r = rows.Next()) out.push_back(std::to_string((*r)[0].long_value()) + "|" + (*r)[4].text());
+    return out;
+  }
+
   std::string empty_db_;  // an empty add-on database as our creation routine writes it
+  int databases_ = 0;
 };
 
 TEST_F(InstallRoadTest, NeitherArchiveGoesStraightToTheFinish) {
@@ -451,6 +480,88 @@ TEST_F(InstallRoadTest, FinishCleansUpInDebugModeAndKeepsOnlyTheFolderForNodelet
     TearDown();
     SetUp();
   }
+}
+
+// A database that another program opened after Install was enabled can be neither moved aside nor replaced:
+// the extraction fails through its own error path and the database, with the holder's view of it, stays.
+TEST_F(InstallRoadTest, DatabaseHeldOpenByAnotherProgramStaysAsItWas) {
+  PutPrevious(empty_db_);
+  const std::string db = Host(std::string(kPkg) + "dodatki.mdb");
+  PutModels(ModelEntries(DatabaseWith({"101|package"})));
+  ChildProcess holder("/bin/sh", {"sh", "-c", "exec 3<>\"$1\"; exec sleep 30", "sh", db});
+  ASSERT_GT(holder.pid(), 0);
+  ASSERT_TRUE(holder.WaitForDescriptor(3, db));
+  Click();
+
+  const std::string pkg = kPkgWin;
+  EXPECT_TRUE(Logged("Błąd zmiany nazwy pliku dodatki.mdb na dodatki_old.mdb"));
+  EXPECT_TRUE(Logged(form().tmpDir + "models.zip: entry \"Pkg\\dodatki.mdb\": cannot replace \"" + pkg +
+                     "dodatki.mdb\": another program has it open"));
+  EXPECT_TRUE(Logged("Wystąpił błąd instalacji modeli. Spróbuj ponownie."));
+  EXPECT_FALSE(Logged("Zaczynamy obsługę bazy dodatki.mdb"));
+  EXPECT_EQ(Content(std::string(kPkg) + "dodatki.mdb"), empty_db_);
+  EXPECT_TRUE(std::filesystem::equivalent("/proc/" + std::to_string(holder.pid()) + "/fd/3", db));
+  ExpectNoAsideFiles();
+  ExpectFinishState();
+}
+
+// A run cut off after the package's database was moved to dodatki_new.mdb leaves it there, beside the
+// previous database in dodatki_old.mdb. The next run deletes it before its own move, and merges as usual.
+TEST_F(InstallRoadTest, LeftoverPackageDatabaseIsDeletedBeforeTheMove) {
+  const std::string package = DatabaseWith({"101|new text", "103|DELETE", "104|added"});
+  MakeFile(std::string(kPkg) + "dodatki_old.mdb", DatabaseWith({"101|old text", "103|gone", "105|kept"}));
+  MakeFile(std::string(kPkg) + "dodatki_new.mdb", package);
+  PutModels(ModelEntries(package));
+  Click();
+
+  const std::vector<std::string> lines = Lines();
+  const auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line); };
+  const auto deleted = at("Kasujemy pozostawiony plik dodatki_new.mdb");
+  ASSERT_NE(deleted, lines.end());
+  EXPECT_LT(at("Zaczynamy obsługę bazy dodatki.mdb"), deleted);
+  EXPECT_LT(deleted, at("Tworzymy połączenie do " + std::string(kPkgWin) + "dodatki.mdb"));
+  EXPECT_TRUE(Logged("Poprawnie zakończono instalację modeli."));
+  EXPECT_EQ(DodatkiOf(std::string(kPkg) + "dodatki.mdb"),
+            (std::vector<std::string>{"101|new text", "105|kept", "104|added"}));
+  ExpectNoAsideFiles();
+}
+
+// The extracted files are flushed once, when the archive is closed, and the merged database and its folder
+// before the previous database is deleted.
+TEST_F(InstallRoadTest, MergedDatabaseReachesTheDiskBeforeThePreviousOneGoes) {
+  PutPrevious(DatabaseWith({"105|kept"}));
+  PutModels(ModelEntries(DatabaseWith({"101|new"})));
+  const std::string pkg = "c/Velbrook/CAD Demo/dodatki/Pkg/";
+  test_support::FileOpsRecorder recorder(root_.string());
+  Click();
+
+  const std::vector<std::string>& ops = recorder.ops();
+  std::string all;
+  for (const std::string& op : ops) all += op + "\n";
+  SCOPED_TRACE(all);
+  const long last_extracted = recorder.Find("rename " + pkg + "tekstury/dąb.jpg");
+  const long flushed = recorder.Find("syncfs " + pkg.substr(0, pkg.size() - 1));
+  const long package_aside = recorder.Find("move " + pkg + "dodatki_new.mdb");
+  ASSERT_GE(last_extracted, 0);
+  EXPECT_LT(last_extracted, flushed);
+  EXPECT_LT(flushed, package_aside);
+  // One for the archive: all its folders lie on one file system.
+  EXPECT_EQ(
+      std::count_if(ops.begin(), ops.end(), [](const std::string& op) { return op.rfind("syncfs", 0) == 0; }),
+      1);
+
+  // The database is created, flushed empty, merged into; the flush that counts comes after the merge, whose
+  // end the deletion of dodatki_new.mdb marks.
+  const long merge_done = recorder.Find("unlink " + pkg + "dodatki_new.mdb");
+  const long merged = recorder.FindLast("fsync " + pkg + "dodatki.mdb");
+  const long folder = recorder.FindLast("fsync " + pkg.substr(0, pkg.size() - 1));
+  const long previous_gone = recorder.Find("unlink " + pkg + "dodatki_old.mdb");
+  ASSERT_GE(merge_done, 0);
+  EXPECT_LT(merge_done, merged);
+  EXPECT_LT(merge_done, folder);
+  EXPECT_LT(merged, previous_gone);
+  EXPECT_LT(folder, previous_gone);
+  EXPECT_EQ(DodatkiOf(pkg + "dodatki.mdb"), (std::vector<std::string>{"105|kept", "101|new"}));
 }
 
 }  // namespace

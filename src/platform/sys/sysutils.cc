@@ -1,6 +1,7 @@
 #include "platform/sys/sysutils.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +96,18 @@ bool DeleteFile(const std::string& path) {
 bool RemoveDir(const std::string& path) {
   std::optional<std::string> host = HostPath(path);
   return host && rmdir(host->c_str()) == 0;
+}
+
+bool FlushToDisk(const std::string& path) {
+  std::optional<std::string> host = HostPath(path);
+  if (!host) return false;
+  // A descriptor opened for reading will do: fsync writes out everything the file or folder holds in the
+  // page cache, whichever descriptor wrote it.
+  const int fd = open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool flushed = fsync(fd) == 0;
+  close(fd);
+  return flushed;
 }
 
 std::string GetCurrentDir() {

@@ -20,6 +20,9 @@ bool CreateDir(const std::string& path);
 bool DeleteFile(const std::string& path);
 // Removes an empty folder. False on failure.
 bool RemoveDir(const std::string& path);
+// Writes a file's data, or a folder's list of names, through to the disk (fsync), so that a power cut
+// after the call keeps them. False on failure, and when nothing is at `path`.
+bool FlushToDisk(const std::string& path);
 // The process's current directory as a Windows path, with no final "\" except at a drive root ("C:\").
 // Raises Error(kNotFound) when it lies on no drive of the drive table.
 std::string GetCurrentDir();

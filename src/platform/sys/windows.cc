@@ -1,6 +1,5 @@
 #include "platform/sys/windows.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -18,52 +17,11 @@
 #include <vector>
 
 #include "common/utf.h"
+#include "platform/sys/processes.h"
 #include "platform/sys/win_path.h"
 
 namespace quillark {
 namespace {
-
-// Calls `visit` with the number of each process folder in /proc; false when /proc cannot be listed.
-template <typename Visit>
-bool ForEachProcess(Visit visit) {
-  DIR* proc = opendir("/proc");
-  if (proc == nullptr) return false;
-  while (const dirent* e = readdir(proc)) {
-    char* end = nullptr;
-    errno = 0;
-    unsigned long pid = std::strtoul(e->d_name, &end, 10);
-    if (errno != 0 || end == e->d_name || *end != '\0' || pid == 0 || pid > UINT32_MAX) continue;
-    visit(static_cast<DWORD>(pid));
-  }
-  closedir(proc);
-  return true;
-}
-
-// True when a process other than ours has a descriptor open on the file (dev, ino). Windows refuses to rename
-// a file that any handle holds, ours included; we look only at other processes, because the logic renames
-// files it has itself just closed, and our own descriptors are ours to manage. Only processes whose /proc
-// entries we may read are seen, which covers the host application run by the same user.
-bool OpenElsewhere(dev_t dev, ino_t ino) {
-  const DWORD self = static_cast<DWORD>(getpid());
-  bool found = false;
-  ForEachProcess([&](DWORD pid) {
-    if (found || pid == self) return;
-    const std::string fd_dir = "/proc/" + std::to_string(pid) + "/fd";
-    DIR* fds = opendir(fd_dir.c_str());
-    if (fds == nullptr) return;
-    while (const dirent* e = readdir(fds)) {
-      if (e->d_name[0] == '.') continue;
-      struct stat st;
-      // stat() follows the descriptor's link to the open file itself, so hard links and renames are seen too.
-      if (stat((fd_dir + "/" + e->d_name).c_str(), &st) == 0 && st.st_dev == dev && st.st_ino == ino) {
-        found = true;
-        break;
-      }
-    }
-    closedir(fds);
-  });
-  return found;
-}
 
 // rename() that never replaces. renameat2 refuses atomically; on a file system without it a hard link does the
 // same for files.
@@ -190,7 +148,7 @@ BOOL MoveFileW(const std::string& existing_name, const std::string& new_name) {
   if (lstat(from->c_str(), &st) != 0) return 0;
   // Another process may open the file between this look and the rename; Windows would close that gap, Linux
   // gives no way to, and the window is a few microseconds.
-  if (!S_ISDIR(st.st_mode) && OpenElsewhere(st.st_dev, st.st_ino)) return 0;
+  if (S_ISREG(st.st_mode) && FileOpenElsewhere(*from)) return 0;
   return RenameNoReplace(*from, *to) ? 1 : 0;
 }
 

@@ -7,7 +7,10 @@
 #ifndef QUILLARK_PLATFORM_ZIP_ZIP_READER_H_
 #define QUILLARK_PLATFORM_ZIP_ZIP_READER_H_
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -42,7 +45,8 @@ class ZipReader {
   // one local header, which would let a small archive write without end), kUnsupported for a multi-part
   // archive. On an error the reader is left closed.
   void Open(const std::string& host_path, const std::string& context);
-  // Releases the archive; safe when nothing is open.
+  // Flushes what ExtractTo wrote since Open to the disk (failures ignored) and releases the archive; safe
+  // when nothing is open.
   void Close();
   bool is_open() const { return fd_ >= 0; }
 
@@ -50,10 +54,12 @@ class ZipReader {
   const std::vector<Entry>& entries() const { return entries_; }
 
   // Writes entry `index` to `host_target`, creating missing parent folders. The data go to a temporary file
-  // in the target's folder, which replaces the target only once its size and CRC-32 match the directory; on
-  // any failure it is removed and an existing target is untouched. `display_target` names the target in
-  // messages. An entry whose data, as its local header places them, run into the next entry's local header
-  // raises kCorrupt. REQUIRES: is_open(), index < entries().size().
+  // in the target's folder, which replaces the target only once its size and CRC-32 match the directory, and
+  // only when no other process holds the target open (Error kIo); on any failure it is removed and an
+  // existing target is untouched. The first entry written into a folder removes the temporary files there
+  // that writers which no longer run left behind. An entry whose data, as its local header places them, run
+  // into the next entry's local header raises kCorrupt. `display_target` names the target in messages.
+  // REQUIRES: is_open(), index < entries().size().
   void ExtractTo(size_t index, const std::string& host_target, const std::string& display_target);
 
  private:
@@ -64,11 +70,12 @@ class ZipReader {
   uint64_t file_size_ = 0;
   uint64_t data_limit_ = 0;  // where the central directory starts; entry data lie before it
   std::vector<uint64_t> data_ends_;  // per entry: the next local header in the file, or data_limit_
-  std::unordered_set<std::string> known_folders_;  // host folders found or made since Open
+  std::unordered_set<std::string> known_folders_;  // host folders found or made since Open, cleared of leftovers
   std::string context_;
   std::vector<Entry> entries_;
   std::vector<uint8_t> in_buf_;
   std::vector<uint8_t> out_buf_;
+  std::map<dev_t, std::string> written_;   // one of those folders per file system, flushed by Close
 };
 
 // The folder and file parts of an entry name, split at "/" and "\"; empty parts (doubled separators) dropped.

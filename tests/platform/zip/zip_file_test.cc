@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "platform/sys/win_path.h"
 #include "platform/zip/zip_format.h"
 #include "tests/common/drive_sandbox.h"
+#include "tests/platform/sys/child_process.h"
 #include "tests/platform/zip/zip_builder.h"
 
 namespace quillark {
@@ -591,6 +594,70 @@ TEST_F(ZipFileTest, UnwritableTargetFailsCleanly) {
     }
   }
   EXPECT_EQ(Tree(Dest()), before);
+}
+
+// A file that another program holds open is not replaced: the extraction fails and the holder keeps working
+// on the file that has the name.
+TEST_F(ZipFileTest, TargetHeldOpenByAnotherProcessIsNotReplaced) {
+  WriteFile(Dest() / "pkg" / "dodatki.mdb", "installed");
+  WriteArchive(BuildZip({{"pkg\\dodatki.mdb", "package"}, {"pkg\\a.txt", "alpha"}}).bytes);
+  const std::string held = (Dest() / "pkg" / "dodatki.mdb").string();
+  test_support::ChildProcess holder("/bin/sh", {"sh", "-c", "exec 3<>\"$1\"; exec sleep 30", "sh", held});
+  ASSERT_GT(holder.pid(), 0);
+  ASSERT_TRUE(holder.WaitForDescriptor(3, held));
+
+  TZipFile zip;
+  zip.Open(kArchive, TZipMode::zmRead);
+  try {
+    zip.Extract("pkg\\dodatki.mdb", kDest, true);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::kIo);
+    EXPECT_EQ(std::string(e.what()), std::string(kArchive) +
+                                         ": entry \"pkg\\dodatki.mdb\": cannot replace \"C:\\dest\\pkg\\"
+                                         "dodatki.mdb\": another program has it open");
+  }
+  zip.Extract("pkg\\a.txt", kDest, true);  // the files nobody holds are written as usual
+  zip.Close();
+  EXPECT_EQ(Tree(Dest()),
+            (std::map<std::string, std::string>{{"pkg/a.txt", "alpha"}, {"pkg/dodatki.mdb", "installed"}}));
+  EXPECT_TRUE(fs::equivalent("/proc/" + std::to_string(holder.pid()) + "/fd/3", held));
+
+  holder.Stop();
+  ExtractAll();
+  EXPECT_EQ(Tree(Dest())["pkg/dodatki.mdb"], "package");
+}
+
+// Temporary files left by a writer that no longer runs (a crash, a cut) go when an extraction next writes
+// into their folder; those of a writer still at work, and other files, stay.
+TEST_F(ZipFileTest, LeftoverTemporaryFilesOfWritersThatAreGoneAreRemoved) {
+  test_support::ChildProcess live("/bin/sleep", {"sleep", "30"});
+  ASSERT_GT(live.pid(), 0);
+  const pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+  auto part = [](pid_t pid, int n) {
+    return ".quillark-" + std::to_string(pid) + "-" + std::to_string(n) + ".part";
+  };
+  const std::map<std::string, bool> files = {
+      // name, whether it goes
+      {"pkg/" + part(dead, 7), true},
+      {"pkg/" + part(getpid(), 99), true},  // our id, from an earlier process: we hold none between entries
+      {"pkg/tex/" + part(dead, 8), true},
+      {"pkg/" + part(live.pid(), 3), false},
+      {"pkg/.quillark-x-1.part", false},
+      {"pkg/.quillark-" + std::to_string(dead) + ".part", false},
+      {"pkg/" + part(dead, 9) + ".txt", false},
+      {"pkg/model.part", false},
+      {"elsewhere/" + part(dead, 1), false},  // no entry is written there
+  };
+  for (const auto& [name, goes] : files) WriteFile(Dest() / name, "left");
+  WriteArchive(BuildZip({{"pkg\\a.txt", "alpha"}, {"pkg\\tex\\b.jpg", "bravo"}}).bytes);
+  ExtractAll();
+
+  for (const auto& [name, goes] : files) EXPECT_EQ(fs::exists(Dest() / name), !goes) << name;
+  EXPECT_EQ(Tree(Dest())["pkg/a.txt"], "alpha");
 }
 
 }  // namespace

@@ -1,0 +1,153 @@
+#include "platform/sys/processes.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "child_process.h"
+#include "sys_fixture.h"
+
+namespace quillark {
+namespace {
+
+using Child = test_support::ChildProcess;
+using ProcessesTest = SysTest;
+
+// Drops CAP_LEASE while it lives, so that a lease on a file of another owner is refused as it is to an
+// ordinary user. Without root there is nothing to drop.
+class WithoutLeaseCapability {
+ public:
+  WithoutLeaseCapability() {
+    if (geteuid() != 0 || syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+    lowered[CAP_LEASE / 32].effective &= ~(1u << (CAP_LEASE % 32));
+    active_ = syscall(SYS_capset, &header_, lowered) == 0;
+  }
+  WithoutLeaseCapability(const WithoutLeaseCapability&) = delete;
+  WithoutLeaseCapability& operator=(const WithoutLeaseCapability&) = delete;
+  ~WithoutLeaseCapability() {
+    if (active_) syscall(SYS_capset, &header_, saved_);
+  }
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2]{};
+  bool active_ = false;
+};
+
+// Whether the system refuses us a lease on `host`, so that FileOpenElsewhere must walk /proc instead.
+bool LeaseRefused(const std::string& host) {
+  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool refused = fcntl(fd, F_SETLEASE, F_RDLCK) != 0 && errno == EACCES;
+  if (!refused) fcntl(fd, F_SETLEASE, F_UNLCK);
+  close(fd);
+  return refused;
+}
+
+// A child holding `host` open on its descriptor 3, for reading or for writing.
+struct Holder {
+  Holder(const std::string& host, bool write)
+      : child("/bin/sh",
+              {"sh", "-c", write ? "exec 3>>\"$1\"; exec sleep 30" : "exec 3<\"$1\"; exec sleep 30", "sh",
+               host}) {
+    EXPECT_GT(child.pid(), 0);
+    EXPECT_TRUE(child.WaitForDescriptor(3, host));
+  }
+  Child child;
+};
+
+TEST_F(ProcessesTest, FileOpenElsewhereSeesOtherProcessesOnly) {
+  const std::string db = MakeFile("c/dodatki.mdb", "db");
+  const std::string other = MakeFile("c/other.mdb", "other");
+  std::filesystem::create_symlink(db, root_ / "c/link.mdb");
+  struct Case {
+    const char* name;
+    std::function<bool()> held;
+  };
+  const Case cases[] = {
+      {"held for reading",
+       [&] {
+         Holder h(db, false);
+         return FileOpenElsewhere(db);
+       }},
+      {"held for writing",
+       [&] {
+         Holder h(db, true);
+         return FileOpenElsewhere(db);
+       }},
+      {"another file held",
+       [&] {
+         Holder h(other, false);
+         return !FileOpenElsewhere(db);
+       }},
+      {"a link to a held file",
+       [&] {
+         Holder h(db, false);
+         return !FileOpenElsewhere(C() + "/link.mdb");
+       }},
+      {"held by ourselves only",
+       [&] {
+         std::ifstream own(db);
+         return own.is_open() && !FileOpenElsewhere(db);
+       }},
+      {"held by ourselves and another",
+       [&] {
+         std::ifstream own(db);
+         Holder h(db, false);
+         return FileOpenElsewhere(db);
+       }},
+      {"nothing there", [&] { return !FileOpenElsewhere(C() + "/missing.mdb"); }},
+      {"a folder", [&] { return !FileOpenElsewhere(C()); }},
+      // The lease is refused to someone who owns neither the file nor CAP_LEASE; the walk over /proc decides.
+      {"held, of another owner",
+       [&] {
+         if (geteuid() != 0) return true;  // cannot give a file away without root
+         EXPECT_EQ(chown(db.c_str(), 65534, 65534), 0);
+         Holder h(db, false);
+         WithoutLeaseCapability no_lease;
+         EXPECT_TRUE(LeaseRefused(db));
+         const bool held = FileOpenElsewhere(db);
+         EXPECT_EQ(chown(db.c_str(), 0, 0), 0);
+         return held;
+       }},
+      {"free, of another owner",
+       [&] {
+         if (geteuid() != 0) return true;
+         EXPECT_EQ(chown(db.c_str(), 65534, 65534), 0);
+         WithoutLeaseCapability no_lease;
+         EXPECT_TRUE(LeaseRefused(db));
+         const bool held = FileOpenElsewhere(db);
+         EXPECT_EQ(chown(db.c_str(), 0, 0), 0);
+         return !held;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(c.held());
+  }
+  EXPECT_FALSE(FileOpenElsewhere(db)) << "the holders are gone";
+}
+
+TEST_F(ProcessesTest, ProcessRunningUntilReaped) {
+  EXPECT_TRUE(ProcessRunning(static_cast<uint32_t>(getpid())));
+  EXPECT_TRUE(ProcessRunning(1));
+  Child child("/bin/sleep", {"sleep", "30"});
+  ASSERT_GT(child.pid(), 0);
+  const auto pid = static_cast<uint32_t>(child.pid());
+  EXPECT_TRUE(ProcessRunning(pid));
+  child.Stop();
+  EXPECT_FALSE(ProcessRunning(pid));
+  EXPECT_FALSE(ProcessRunning(0));
+  EXPECT_FALSE(ProcessRunning(UINT32_MAX));
+}
+
+}  // namespace
+}  // namespace quillark
