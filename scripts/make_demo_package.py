@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Makes the demo package, and the host's previous add-on database, for the demo and the end-to-end tests.
 
-  make_demo_package.py --jettool JETTOOL package OUTDIR [--damaged-entry] [--no-database]
+  make_demo_package.py --jettool JETTOOL package OUTDIR [--damaged-entry] [--no-database] [--cover-size WxH]
       OUTDIR/packages.zip: install.jpg, finish.jpg, models.zip and db_materials.zip, ready for pack.sh.
       models.zip is laid out as shipped packages are: one package folder (PACKAGE) holding dodatki.mdb, the
       model files and a folder of textures, the folder's text and picture at the top, "\\" as the separator
       and the UTF-8 flag on every entry.
       --damaged-entry   one model file after dodatki.mdb has damaged compressed data
       --no-database     the package's dodatki.mdb is a text file, not a database
+      --cover-size WxH  the size of the two covers (default 1040x585, the window's own size)
 
   make_demo_package.py --jettool JETTOOL previous FILE [--duplicate-id] [--extra-rows N]
       The database a host holds from an earlier install of the package.
@@ -177,8 +178,9 @@ def make_package(args):
     parts = os.path.join(out, "parts")
     os.makedirs(parts, exist_ok=True)
 
-    image(os.path.join(parts, "install.jpg"), COVER_SIZE, INSTALL_COLOR, "Pakiet demonstracyjny\nStolarnia Demo")
-    image(os.path.join(parts, "finish.jpg"), COVER_SIZE, FINISH_COLOR, "Instalacja zakończona")
+    image(os.path.join(parts, "install.jpg"), args.cover_size, INSTALL_COLOR,
+          "Pakiet demonstracyjny\nStolarnia Demo")
+    image(os.path.join(parts, "finish.jpg"), args.cover_size, FINISH_COLOR, "Instalacja zakończona")
 
     db = os.path.join(parts, "dodatki.mdb")
     if args.no_database:
@@ -234,6 +236,7 @@ def main():
     p.add_argument("outdir")
     p.add_argument("--damaged-entry", action="store_true")
     p.add_argument("--no-database", action="store_true")
+    p.add_argument("--cover-size", default=COVER_SIZE)
     p.set_defaults(run=make_package)
     q = sub.add_parser("previous")
     q.add_argument("file")

@@ -11,7 +11,7 @@ packages=(
   libfltk1.3-dev libx11-dev libxext-dev libxft-dev libfontconfig1-dev
   libxcursor-dev libxinerama-dev libxfixes-dev libxrender-dev
   mdbtools unzip zip nlohmann-json3-dev
-  xvfb xauth xdotool x11-apps x11-utils imagemagick fonts-dejavu-core
+  xvfb xauth xdotool x11-apps x11-utils imagemagick fonts-dejavu-core fonts-wine
   python3
 )
 

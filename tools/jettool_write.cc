@@ -1,8 +1,10 @@
 #include "jettool_write.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "common/error.h"
 #include "jet/database.h"
@@ -56,6 +58,38 @@ Value ToValue(const json& v, const jet::Column& column, const std::string& path)
   throw BadInput(path, "column " + column.name + ": cannot take " + v.dump());
 }
 
+size_t LoadInto(const std::string& file, const std::string& table_name, const json& rows,
+                const std::string& rows_json) {
+  jet::Database db = jet::Database::Open(file, jet::OpenMode::kReadWrite);
+  jet::Table table = db.OpenTable(table_name);
+  const auto& columns = table.columns();
+  size_t count = 0;
+  for (const json& row : rows) {
+    std::vector<Value> values(columns.size());
+    if (row.is_array()) {
+      if (row.size() != columns.size()) {
+        throw BadInput(rows_json, "row " + std::to_string(count) + ": " + std::to_string(row.size()) +
+                                      " values for " + std::to_string(columns.size()) + " columns");
+      }
+      for (size_t i = 0; i < columns.size(); ++i) values[i] = ToValue(row[i], columns[i], rows_json);
+    } else if (row.is_object()) {
+      for (const auto& [name, v] : row.items()) {
+        auto it = std::find_if(columns.begin(), columns.end(),
+                               [&](const jet::Column& c) { return c.name == name; });
+        if (it == columns.end())
+          throw BadInput(rows_json, "row " + std::to_string(count) + ": no column " + name);
+        values[it - columns.begin()] = ToValue(v, *it, rows_json);
+      }
+    } else {
+      throw BadInput(rows_json, "row " + std::to_string(count) + " is neither an array nor an object");
+    }
+    table.Insert(values);
+    ++count;
+  }
+  db.page_file().Sync();
+  return count;
+}
+
 }  // namespace
 
 int Create(const std::string& file, const std::string& schema_json) {
@@ -78,37 +112,43 @@ int Create(const std::string& file, const std::string& schema_json) {
   } catch (const json::exception& e) {
     throw BadInput(schema_json, e.what());
   }
-  jet::Database db = jet::Database::Create(file);
-  for (const auto& spec : specs) db.CreateTable(spec);
+  std::optional<jet::Database> db = jet::Database::Create(file);
+  try {
+    for (const auto& spec : specs) db->CreateTable(spec);
+    db->page_file().Sync();
+  } catch (...) {
+    db.reset();
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    throw;
+  }
   return 0;
 }
 
 int Load(const std::string& file, const std::string& table_name, const std::string& rows_json) {
   const json rows = ReadJson(rows_json);
   if (!rows.is_array()) throw BadInput(rows_json, "not an array of rows");
-  jet::Database db = jet::Database::Open(file, jet::OpenMode::kReadWrite);
-  jet::Table table = db.OpenTable(table_name);
-  const auto& columns = table.columns();
+  // The rows go into a copy that replaces the file only when all of them are in, so a failure leaves the
+  // file as it was.
+  const std::string copy = file + ".loading";
+  std::error_code ec;
+  if (!std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing, ec)) {
+    throw MakeError(ec == std::errc::no_such_file_or_directory ? ErrorKind::kNotFound : ErrorKind::kIo, file,
+                    "cannot copy to " + copy + ": " + ec.message());
+  }
   size_t count = 0;
-  for (const json& row : rows) {
-    std::vector<Value> values(columns.size());
-    if (row.is_array()) {
-      if (row.size() != columns.size()) {
-        throw BadInput(rows_json, "row " + std::to_string(count) + ": " + std::to_string(row.size()) + " values for " +
-                                      std::to_string(columns.size()) + " columns");
-      }
-      for (size_t i = 0; i < columns.size(); ++i) values[i] = ToValue(row[i], columns[i], rows_json);
-    } else if (row.is_object()) {
-      for (const auto& [name, v] : row.items()) {
-        auto it = std::find_if(columns.begin(), columns.end(), [&](const jet::Column& c) { return c.name == name; });
-        if (it == columns.end()) throw BadInput(rows_json, "row " + std::to_string(count) + ": no column " + name);
-        values[it - columns.begin()] = ToValue(v, *it, rows_json);
-      }
-    } else {
-      throw BadInput(rows_json, "row " + std::to_string(count) + " is neither an array nor an object");
-    }
-    table.Insert(values);
-    ++count;
+  try {
+    count = LoadInto(copy, table_name, rows, rows_json);
+    std::filesystem::rename(copy, file, ec);
+    if (ec) throw MakeError(ErrorKind::kIo, file, "cannot replace with " + copy + ": " + ec.message());
+  } catch (const Error& e) {
+    std::filesystem::remove(copy, ec);
+    // Messages name the file the user gave, not the copy.
+    const std::string what = e.what();
+    throw Error(e.kind(), what.rfind(copy, 0) == 0 ? file + what.substr(copy.size()) : what);
+  } catch (...) {
+    std::filesystem::remove(copy, ec);
+    throw;
   }
   std::cout << count << " rows\n";
   return 0;

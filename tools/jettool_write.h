@@ -9,7 +9,8 @@
 //       or objects (values by column name, missing ones Null); values are null, true/false, integers or strings.
 //
 // Both return the exit status; errors of the database are thrown as quillark::Error, bad JSON is reported as
-// kInvalidArgument naming the file.
+// kInvalidArgument naming the file. Neither leaves a partial file: a failed create removes the new file, and
+// load fills a copy beside the file ("FILE.loading") that replaces it only when every row is in.
 #ifndef QUILLARK_TOOLS_JETTOOL_WRITE_H_
 #define QUILLARK_TOOLS_JETTOOL_WRITE_H_
 

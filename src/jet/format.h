@@ -421,6 +421,11 @@ inline constexpr size_t kUsageMapInlineBitmapSize = kUsageMapInlineRowSize - kUs
 inline constexpr size_t kUsageMapBitmapPageBitmapOffset = 4;  // on a type-0x05 page
 inline constexpr size_t kUsageMapPagesPerBitmapPage =
     (kPageSize - kUsageMapBitmapPageBitmapOffset) * 8;  // 32736
+// What Access writes for a reference map: 0x01 and 17 pointers, 17 × 32736 pages, more than 2 GiB.
+inline constexpr size_t kUsageMapReferenceCount = 17;
+inline constexpr size_t kUsageMapReferenceRowSize =
+    kUsageMapReferencesOffset + kUsageMapReferenceCount * kRowPointerSize;  // 69
+static_assert(kUsageMapReferenceCount * kUsageMapPagesPerBitmapPage * kPageSize >= kMaxFileSize);
 
 // Rows of the global free-page map on page 1 (a set bit means the page is free, FORMAT.md 9.3).
 inline constexpr uint32_t kGlobalUsageMapRow = 0;

@@ -58,11 +58,16 @@ std::optional<std::vector<Value>> RowCursor::Next() {
     }
     if (next_page_ >= pages_.size() && !TakeNewPages()) return std::nullopt;
     const uint32_t number = pages_[next_page_++];
-    // The map may name pages that are no longer the table's data pages; those are passed over.
+    // Every page the map lists must be one of the table's data pages. No Access-made file we have lists any
+    // other, and passing over such a page would lose its rows without a word.
     const PageRef raw = file_.ReadPage(number);
-    if ((*raw)[kPageTypeOffset] != static_cast<uint8_t>(PageType::kData) ||
-        DecodeFixed32LE(&(*raw)[kDataPageOwnerOffset]) != tdef_->page) {
-      continue;
+    const uint8_t type = (*raw)[kPageTypeOffset];
+    const uint32_t owner = DecodeFixed32LE(&(*raw)[kDataPageOwnerOffset]);
+    if (type != static_cast<uint8_t>(PageType::kData) || owner != tdef_->page) {
+      throw MakeError(ErrorKind::kCorrupt,
+                      file_.path() + ": table " + table_ + ": page " + std::to_string(number),
+                      "listed in the table's page map but not one of its data pages (page type " +
+                          std::to_string(type) + ", owner " + std::to_string(owner) + ")");
     }
     page_.emplace(file_, number);
     next_row_ = 0;

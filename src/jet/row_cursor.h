@@ -1,6 +1,6 @@
 // Walking a table's rows in physical order (FORMAT.md 4.2, 9.2): the pages of the table's owned-pages usage
-// map, on each data page owned by the table every slot, skipping deleted rows and following overflow rows to
-// where they now live.
+// map, each of which must be a data page owned by the table; on each page every slot, skipping deleted rows
+// and following overflow rows to where they now live.
 #ifndef QUILLARK_JET_ROW_CURSOR_H_
 #define QUILLARK_JET_ROW_CURSOR_H_
 
@@ -27,7 +27,8 @@ class RowCursor {
             std::vector<bool> wanted = {});
 
   // The next row, one value per column of the definition, or nullopt at the end. Throws kCorrupt (naming
-  // the file, table, page and row) on a damaged row.
+  // the file, table, page and row) on a damaged row and on a page of the map that is not one of the table's
+  // data pages.
   std::optional<std::vector<Value>> Next();
 
   // Row pointer ((page << 8) | row) of the slot of the row Next() returned last; indexes point there.

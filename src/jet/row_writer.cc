@@ -7,13 +7,10 @@
 #include "common/coding.h"
 #include "common/error.h"
 #include "common/utf.h"
+#include "jet/text.h"
 
 namespace quillark::jet {
 namespace {
-
-// Jackcess's limits, accepted by Access: short texts gain nothing from the two marker bytes.
-constexpr size_t kMinCompressedTextChars = 3;
-constexpr char16_t kByteOrderMark = 0xFEFF;
 
 Error BadValue(std::string_view table, const Column& column, const std::string& what) {
   return MakeError(ErrorKind::kInvalidArgument, "table " + std::string(table) + ", column " + column.name, what);
@@ -79,7 +76,7 @@ std::vector<uint8_t> VariableBytes(const Column& column, const Value& v, std::st
                      "text of " + std::to_string(wide->size()) + " characters longer than " +
                          std::to_string(max_chars));
     }
-    return EncodeText(*wide, column.compressed());
+    return EncodeText(*wide, column.compressed(), "table " + std::string(table) + ", column " + column.name);
   }
   if (column.type == ColumnType::kBinary) {
     if (v.kind() != ValueKind::kBytes) {
@@ -93,27 +90,6 @@ std::vector<uint8_t> VariableBytes(const Column& column, const Value& v, std::st
 }
 
 }  // namespace
-
-std::vector<uint8_t> EncodeText(std::u16string_view text, bool compress) {
-  std::vector<uint8_t> out;
-  bool narrow = compress && text.size() >= kMinCompressedTextChars && text.size() <= kMaxCompressedTextChars;
-  for (char16_t c : text) narrow = narrow && c >= 0x0001 && c <= 0x00FF;
-  if (narrow) {
-    out.assign(kCompressedTextMarker, kCompressedTextMarker + 2);
-    for (char16_t c : text) out.push_back(static_cast<uint8_t>(c));
-    return out;
-  }
-  // Readers take a value that starts FF FE for compressed text, so a text that starts with U+FEFF goes in the
-  // compressed form that switches at once to two-byte characters.
-  if (!text.empty() && text.front() == kByteOrderMark) {
-    out.assign(kCompressedTextMarker, kCompressedTextMarker + 2);
-    out.push_back(kCompressedTextModeSwitch);
-  }
-  const size_t at = out.size();
-  out.resize(at + 2 * text.size());
-  for (size_t i = 0; i < text.size(); ++i) EncodeFixed16LE(&out[at + 2 * i], text[i]);
-  return out;
-}
 
 std::vector<uint8_t> EncodeRow(const TableDefinition& tdef, const std::vector<Value>& values, std::string_view table) {
   if (values.size() != tdef.columns.size()) {

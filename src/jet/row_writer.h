@@ -22,15 +22,12 @@
 namespace quillark::jet {
 
 // Encodes a row of `tdef` from `values`, one per column in descriptor order. Null is allowed in every column;
-// a Null Yes/No is stored as No, the only states the column has. Text goes in "Unicode compression" form
-// (FF FE + one byte per character) where the column allows it and every character is in U+0001..U+00FF.
-// Throws Error(kInvalidArgument) naming `table` and the column when a value does not suit its column (wrong
-// kind, a text longer than the column, a row past the size limit), and Error(kUnsupported) for a non-null
+// a Null Yes/No is stored as No, the only states the column has. Text is stored as EncodeText (text.h) stores
+// it, in "Unicode compression" form where the column allows it. Throws Error(kInvalidArgument) naming `table`
+// and the column when a value does not suit its column (wrong kind, a text longer than the column or one that
+// no stored form reads back unchanged, a row past the size limit), and Error(kUnsupported) for a non-null
 // value in a column type the writer does not store (Memo, OLE Object, Decimal).
 std::vector<uint8_t> EncodeRow(const TableDefinition& tdef, const std::vector<Value>& values, std::string_view table);
-
-// The stored bytes of a text value: plain UCS-2, or compressed when `compress` and the text qualifies.
-std::vector<uint8_t> EncodeText(std::u16string_view text, bool compress);
 
 }  // namespace quillark::jet
 

@@ -1,10 +1,20 @@
 #include "jet/text.h"
 
+#include <cstdio>
+
 #include "common/coding.h"
+#include "common/error.h"
 #include "common/utf.h"
 #include "jet/format.h"
 
 namespace quillark::jet {
+namespace {
+
+// Jackcess's limits, accepted by Access: short texts gain nothing from the two marker bytes.
+constexpr size_t kMinCompressedTextChars = 3;
+constexpr char16_t kByteOrderMark = 0xFEFF;
+
+}  // namespace
 
 std::string DecodeText(std::span<const uint8_t> bytes) {
   std::u16string units;
@@ -33,6 +43,33 @@ std::string DecodeText(std::span<const uint8_t> bytes) {
       units.push_back(static_cast<char16_t>(DecodeFixed16LE(&bytes[i])));
   }
   return Utf16ToUtf8(units);
+}
+
+std::vector<uint8_t> EncodeText(std::u16string_view text, bool compress, const std::string& context) {
+  std::vector<uint8_t> out;
+  bool narrow = compress && text.size() >= kMinCompressedTextChars && text.size() <= kMaxCompressedTextChars;
+  for (char16_t c : text) narrow = narrow && c >= 0x0001 && c <= 0x00FF;
+  if (narrow) {
+    out.assign(kCompressedTextMarker, kCompressedTextMarker + 2);
+    for (char16_t c : text) out.push_back(static_cast<uint8_t>(c));
+    return out;
+  }
+  if (!text.empty() && text.front() == kByteOrderMark) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      if ((text[i] & 0xFF) != 0) continue;
+      char unit[8];
+      std::snprintf(unit, sizeof unit, "%04X", static_cast<unsigned>(text[i]));
+      throw MakeError(ErrorKind::kInvalidArgument, context,
+                      std::string("text starting with U+FEFF holds a character with a zero low byte (U+") +
+                          unit + " at " + std::to_string(i) + "), which no stored form reads back unchanged");
+    }
+    out.assign(kCompressedTextMarker, kCompressedTextMarker + 2);
+    out.push_back(kCompressedTextModeSwitch);
+  }
+  const size_t at = out.size();
+  out.resize(at + 2 * text.size());
+  for (size_t i = 0; i < text.size(); ++i) EncodeFixed16LE(&out[at + 2 * i], text[i]);
+  return out;
 }
 
 }  // namespace quillark::jet

@@ -89,6 +89,12 @@ std::vector<uint8_t> InlineUsageMap::Encode() const {
   return row;
 }
 
+void InitUsageMapBitmapPage(std::span<uint8_t> page) {
+  std::fill(page.begin(), page.end(), 0);
+  page[kPageTypeOffset] = static_cast<uint8_t>(PageType::kUsageMap);
+  page[kPageMarkerOffset] = kPageMarker;
+}
+
 namespace {
 
 size_t RowStart(const uint8_t* page, size_t slot) {
@@ -107,9 +113,7 @@ bool SetInReference(PageFile& file, std::vector<uint8_t>& row, uint32_t page, bo
   Page bitmap;
   if (bitmap_page == 0) {
     if (!on) return false;
-    bitmap.fill(0);
-    bitmap[kPageTypeOffset] = static_cast<uint8_t>(PageType::kUsageMap);
-    bitmap[kPageMarkerOffset] = kPageMarker;
+    InitUsageMapBitmapPage(bitmap);
     bitmap_page = AllocatePage(file, bitmap);
     EncodeFixed32LE(slot, bitmap_page);
     row_changed = true;
@@ -131,11 +135,23 @@ bool SetInReference(PageFile& file, std::vector<uint8_t>& row, uint32_t page, bo
   return row_changed;
 }
 
-// The reference form of an inline map: 69 bytes of pointers, each range's bitmap page written.
+// The reference form of an inline map: 69 bytes of pointers, each range's bitmap page written once.
 std::vector<uint8_t> ToReference(PageFile& file, const InlineUsageMap& map, const std::string& context) {
-  std::vector<uint8_t> row(kUsageMapInlineRowSize, 0);
+  std::vector<uint8_t> row(kUsageMapReferenceRowSize, 0);
   row[kUsageMapTypeOffset] = kUsageMapReference;
-  for (uint32_t p : map.Pages()) SetInReference(file, row, p, true, context);
+  const std::vector<uint32_t> pages = map.Pages();
+  for (size_t i = 0; i < pages.size();) {
+    const size_t k = pages[i] / kUsageMapPagesPerBitmapPage;
+    if (k >= kUsageMapReferenceCount)
+      throw MakeError(ErrorKind::kUnsupported, context, "page past the reference map");
+    Page bitmap;
+    InitUsageMapBitmapPage(bitmap);
+    for (; i < pages.size() && pages[i] / kUsageMapPagesPerBitmapPage == k; ++i) {
+      const size_t bit = pages[i] % kUsageMapPagesPerBitmapPage;
+      bitmap[kUsageMapBitmapPageBitmapOffset + bit / 8] |= static_cast<uint8_t>(1u << (bit % 8));
+    }
+    EncodeFixed32LE(&row[kUsageMapReferencesOffset + k * kRowPointerSize], AllocatePage(file, bitmap));
+  }
   return row;
 }
 

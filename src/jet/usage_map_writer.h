@@ -47,6 +47,9 @@ class InlineUsageMap {
   bool fill_;
 };
 
+// Writes an empty bitmap page of a reference map into `page`: 05 01 00 00, every bit clear.
+void InitUsageMapBitmapPage(std::span<uint8_t> page);
+
 // Sets or clears `page` in the table usage map stored at `row_pointer` and writes the change. An inline row
 // that must grow is rewritten with its map page repacked (every row keeps its slot, so row pointers stay
 // valid); when the rows no longer fit that page, the growing map becomes a reference map (FORMAT.md 9.1) with

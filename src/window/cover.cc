@@ -24,8 +24,9 @@ void TForm1::setCover(const std::string& cover) {
 
   bool center = false;
   TJPEGImage jpg;
-  // Pictures read host files; the cover's name is a Windows path like every path of the logic.
-  jpg.LoadFromFile(HostPath(cover).value_or(cover));
+  // Pictures read host files; the cover's name is a Windows path like every path of the logic, and the
+  // picture's errors name it so.
+  jpg.LoadFromFile(HostPath(cover).value_or(cover), cover);
   info(2, "JPG: [" + IntToStr(jpg.Width()) + "x" + IntToStr(jpg.Height()) + "]");
 
   // The frame, taken once: unchanged by the resizing below.

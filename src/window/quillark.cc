@@ -19,9 +19,11 @@ void InstallTestHooks(fltk::FltkBackend& backend);
 
 int main(int argc, char** argv) {
   using namespace quillark;
-  // A malformed drive table would make every path wrong; refuse to start, before any window exists.
+  // A malformed drive table would make every path wrong, and a current folder on no drive would take the work
+  // folder as a bare host folder: refuse to start, before any window exists.
   try {
     DriveTable();
+    GetCurrentDir();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quillark: %s\n", e.what());
     return 2;

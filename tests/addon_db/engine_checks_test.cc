@@ -9,11 +9,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 
+#include "addon_db/schema.h"
 #include "addon_db_fixture.h"
 #include "common/coding.h"
+#include "common/utf.h"
 #include "index_walk.h"
 #include "jet/catalog.h"
 #include "jet/data_page.h"
@@ -21,8 +25,10 @@
 #include "jet/header.h"
 #include "jet/index_key.h"
 #include "jet/index_page.h"
+#include "jet/page_allocator.h"
 #include "jet/usage_map.h"
 #include "jet/usage_map_writer.h"
+#include "jet_test_util.h"
 
 namespace quillark {
 namespace {
@@ -51,7 +57,8 @@ class EngineChecks {
     for (const char* name : {"info_producent", "Dodatki"}) UserTable(catalog, name);
     for (const auto& [page, owner] : used_) {
       if (page >= file_.page_count()) Fault("page " + std::to_string(page) + " of " + owner + " past the file");
-      else if (free_map && free_map->Get(page)) Fault("page " + std::to_string(page) + " of " + owner + " marked free on page 1");
+      else if (free_map && (*free_map)[page])
+        Fault("page " + std::to_string(page) + " of " + owner + " marked free on page 1");
     }
     return faults_;
   }
@@ -90,15 +97,33 @@ class EngineChecks {
     Use(kHeaderPage, "the header");
   }
 
-  std::optional<InlineUsageMap> GlobalFreeMap() {
+  // Whether each page is marked free; a map past page 1 keeps its bitmap pages, which are in use themselves.
+  std::optional<std::vector<bool>> GlobalFreeMap() {
     Use(kGlobalUsageMapPage, "the page map");
     const DataPage page(file_, kGlobalUsageMapPage);
-    std::optional<InlineUsageMap> map;
-    if (page.owner() != kGlobalUsageMapOwner || page.row_count() < 2 ||
-        !(map = InlineUsageMap::Decode(page.Row(kGlobalUsageMapRow), true))) {
+    if (page.owner() != kGlobalUsageMapOwner || page.row_count() < 2) {
       Fault("page 1: not the free-page map");
+      return std::nullopt;
     }
-    return map;
+    for (uint32_t bitmap : BitmapPages(page.Row(kGlobalUsageMapRow))) Use(bitmap, "the page map");
+    return ReadFreePages(file_);
+  }
+
+  // The bitmap pages of a reference map row; none for an inline one.
+  static std::vector<uint32_t> BitmapPages(std::span<const uint8_t> row) {
+    std::vector<uint32_t> pages;
+    if (row.empty() || row[kUsageMapTypeOffset] != kUsageMapReference) return pages;
+    for (size_t at = kUsageMapReferencesOffset; at + kRowPointerSize <= row.size(); at += kRowPointerSize) {
+      if (const uint32_t page = DecodeFixed32LE(&row[at])) pages.push_back(page);
+    }
+    return pages;
+  }
+
+  // The page of a usage-map row, and the bitmap pages of a reference map.
+  void UseMap(uint32_t row_pointer) {
+    Use(RowPointerPage(row_pointer), "usage maps");
+    for (uint32_t bitmap : BitmapPages(ReadRowAt(file_, row_pointer, "usage map").bytes))
+      Use(bitmap, "usage map bitmaps");
   }
 
   void Containers(const std::vector<CatalogEntry>& catalog) {
@@ -196,10 +221,10 @@ class EngineChecks {
     Use(t.page, where + " definition");
     RawDefinition(t, where);
     const bool user = e.is_user_table();
-    for (uint32_t map : {t.owned_map, t.free_map}) Use(RowPointerPage(map), "usage maps");
+    for (uint32_t map : {t.owned_map, t.free_map}) UseMap(map);
     for (const LongValueMaps& m : t.long_value_maps) {
-      Use(RowPointerPage(m.owned_map), "usage maps");
-      Use(RowPointerPage(m.free_map), "usage maps");
+      UseMap(m.owned_map);
+      UseMap(m.free_map);
     }
 
     const std::vector<uint32_t> owned = ReadUsageMap(file_, t.owned_map, where + " owned");
@@ -224,7 +249,7 @@ class EngineChecks {
     for (size_t i = 0; i < t.real_indexes.size(); ++i) {
       const RealIndex& index = t.real_indexes[i];
       const std::string iwhere = where + ", index " + std::to_string(i);
-      Use(RowPointerPage(index.usage_map), "usage maps");
+      UseMap(index.usage_map);
       std::vector<std::string> expected;
       for (size_t r = 0; r < rows.size(); ++r) {
         expected.push_back(MakeLeafEntry(EncodeIndexKey(t, index, rows[r], e.name), pointers[r]));
@@ -350,6 +375,153 @@ TEST_F(EngineChecksTest, MergedDatabase) {
   EXPECT_GE(testing::WalkIndex(db.page_file(), pk.root_page).levels, 2);
   const std::vector<std::string> faults = EngineChecks(db).Run(false);
   EXPECT_TRUE(faults.empty()) << Join(faults);
+}
+
+// Runs `command` and hands each line of its output to `line`; returns whether the command succeeded. The
+// readers' output on a large file is read a line at a time rather than held whole.
+bool ForEachLine(const std::string& command, const std::function<void(const std::string&)>& line) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  char* buffer = nullptr;
+  size_t size = 0;
+  ssize_t n;
+  while ((n = getline(&buffer, &size, pipe)) > 0) {
+    line(std::string(buffer, static_cast<size_t>(n) - (buffer[n - 1] == '\n' ? 1 : 0)));
+  }
+  free(buffer);
+  return pclose(pipe) == 0;
+}
+
+// A Dodatki row whose every text fills its column with letters stored two bytes each, so that each row takes
+// a data page of its own; the texts differ from row to row. Cut from one long text, as the readers' output is
+// checked against it row by row.
+std::vector<Value> FullRow(int32_t id) {
+  static const std::string kLetters = [] {
+    const char* const letters[] = {"ą", "ę", "ł", "ś", "ż", "ź", "ć", "ń", "Ł", "Ż", "Ś"};
+    std::string s;
+    for (int i = 0; i < 600; ++i) s += letters[i % 11];
+    return s;
+  }();
+  constexpr size_t kLetterBytes = 2;  // each letter above is two bytes of UTF-8
+  std::vector<Value> row;
+  for (size_t c = 0; c < kDodatkiColumns.size(); ++c) {
+    const AddonColumn& column = kDodatkiColumns[c];
+    if (column.type == adInteger) {
+      row.push_back(Value::Long(id));
+    } else if (column.type == adBoolean) {
+      row.push_back(Value::Boolean(id % 3 == 0));
+    } else {
+      const auto size = static_cast<size_t>(column.size);
+      const std::string number = std::to_string(id).substr(0, size - 1);
+      const size_t from = (static_cast<size_t>(id) + c) % 11;
+      row.push_back(
+          Value::Text(number + kLetters.substr(from * kLetterBytes, (size - number.size()) * kLetterBytes)));
+    }
+  }
+  return row;
+}
+
+// A merge whose destination passes 100 MB, the page map on page 1 and the table's owned-pages map past their
+// inline form and past the first range of a bitmap page: read back whole by our engine's checks, by
+// mdb-export and by mdb-reader. The previous database holds the lower half of the IDs, the package the rest.
+TEST_F(EngineChecksTest, MergePastOneHundredMegabytes) {
+#ifdef __SANITIZE_ADDRESS__
+  // Every step is several times slower under the sanitizers: there a destination just past what page 1 holds
+  // inline, about 70 MB, shows the same code at work.
+  constexpr int32_t kRows = 17000;
+#else
+  constexpr int32_t kRows = 33000;
+#endif
+  constexpr bool kFullSize = kRows > 32736;
+  ASSERT_TRUE(form_->MDBCreate(kNw));
+  ASSERT_TRUE(form_->MDBCreate(kOd));
+  {
+    Database nw = Database::Open(HostOf(kNw), OpenMode::kReadWrite);
+    Database od = Database::Open(HostOf(kOd), OpenMode::kReadWrite);
+    nw.OpenTable("info_producent").Insert(std::vector<Value>(9, Value::Text("Łódź")));
+    jet::Table old_rows = od.OpenTable("Dodatki");
+    jet::Table new_rows = nw.OpenTable("Dodatki");
+    for (int32_t id = 1; id <= kRows; ++id) (id <= kRows / 2 ? old_rows : new_rows).Insert(FullRow(id));
+  }
+  log_level = 1;
+  ASSERT_TRUE(form_->CopyMdb(kNw, kOd, kDn)) << form_->InfoLabel.Caption();
+  std::filesystem::remove(HostOf(kNw));
+  std::filesystem::remove(HostOf(kOd));
+
+  const std::string host = HostOf(kDn);
+  {
+    const Database db = Database::Open(host, OpenMode::kReadOnly);
+    const PageFile& file = db.page_file();
+    const TableDefinition t = db.OpenTable("Dodatki").definition();
+    EXPECT_EQ(t.row_count, static_cast<uint32_t>(kRows));
+    EXPECT_GT(file.page_count(), static_cast<uint32_t>(kRows));
+    EXPECT_EQ(DataPage(file, kGlobalUsageMapPage).Row(kGlobalUsageMapRow)[kUsageMapTypeOffset],
+              kUsageMapReference);
+    if (kFullSize) {
+      EXPECT_GT(uint64_t{file.page_count()} * kPageSize, uint64_t{100} << 20);
+      EXPECT_GT(file.page_count(), kUsageMapPagesPerBitmapPage);
+      EXPECT_EQ(ReadRowAt(file, t.owned_map, "owned").bytes[kUsageMapTypeOffset], kUsageMapReference);
+    }
+    const std::vector<std::string> faults = EngineChecks(db).Run(false);
+    EXPECT_TRUE(faults.empty()) << Join(faults);
+  }
+
+  // Each reader meets every row once, with every value as written.
+  std::vector<bool> seen(kRows + 1, false);
+  auto meet = [&](const std::string& reader, int32_t id) {
+    if (id < 1 || id > kRows || seen[id]) {
+      ADD_FAILURE() << reader << ": unexpected row " << id;
+      return false;
+    }
+    seen[id] = true;
+    return true;
+  };
+  auto met_all = [&] { return std::count(seen.begin() + 1, seen.end(), true) == kRows; };
+
+  size_t wrong = 0;
+  bool header = true;
+  auto export_line = [&](const std::string& line) {
+    if (std::exchange(header, false)) return;
+    const std::vector<std::string> fields = testing::ParseCsv(line).at(0);
+    if (!meet("mdb-export", std::stoi(fields.at(0)))) return;
+    const std::vector<Value> want = FullRow(std::stoi(fields[0]));
+    for (size_t c = 0; c < want.size(); ++c) {
+      if (fields.at(c) != testing::FormatLikeMdbExport(want[c]) && wrong++ < 5) {
+        ADD_FAILURE() << "mdb-export: row " << fields[0] << " column " << c << ": " << fields[c];
+      }
+    }
+  };
+  EXPECT_TRUE(ForEachLine("mdb-export " + testing::ShellQuote(host) + " Dodatki", export_line));
+  EXPECT_TRUE(met_all()) << "mdb-export";
+
+  std::fill(seen.begin(), seen.end(), false);
+  auto reader_line = [&](const std::string& line) {
+    const nlohmann::json row = nlohmann::json::parse(line);
+    const auto id = row.at("ID").get<int32_t>();
+    if (!meet("mdb-reader", id)) return;
+    const std::vector<Value> want = FullRow(id);
+    for (size_t c = 0; c < want.size(); ++c) {
+      const nlohmann::json& got = row.at(kDodatkiColumns[c].name);
+      const bool same = want[c].kind() == ValueKind::kText      ? got == want[c].text()
+                        : want[c].kind() == ValueKind::kBoolean ? got == want[c].boolean()
+                                                                : got == want[c].long_value();
+      if (!same && wrong++ < 5) ADD_FAILURE() << "mdb-reader: row " << id << " column " << c << ": " << got;
+    }
+  };
+  const std::string script = R"(
+      import { readFileSync } from "node:fs";
+      import MDBReader from "mdb-reader";
+      const table = new MDBReader(readFileSync(process.argv[1])).getTable(process.argv[2]);
+      for (let offset = 0; offset < table.rowCount; offset += 2000) {
+        for (const row of table.getData({ rowOffset: offset, rowLimit: 2000 })) {
+          process.stdout.write(JSON.stringify(row) + "\n");
+        }
+      })";
+  const std::string tools = std::filesystem::path(MDB_READER_DUMP).parent_path().string();
+  EXPECT_TRUE(ForEachLine("cd " + testing::ShellQuote(tools) + " && node --input-type=module -e " +
+                              testing::ShellQuote(script) + " " + testing::ShellQuote(host) + " Dodatki",
+                          reader_line));
+  EXPECT_TRUE(met_all()) << "mdb-reader";
 }
 
 }  // namespace

@@ -487,6 +487,33 @@ INSTANTIATE_TEST_SUITE_P(
                     }()}),
     [](const ::testing::TestParamInfo<CleanUpCase>& info) { return info.param.name; });
 
+// A pointer that rests where Install appears is noticed without moving, as a picture shown under a resting
+// pointer is entered: Install shows its hover picture. The cover is larger than the first window, so that the
+// window grows over the resting pointer and is then centred, moving under it.
+TEST_F(RoadE2eTest, PointerRestingWhereInstallAppearsEntersIt) {
+  constexpr int kCoverW = 1300, kCoverH = 740;
+  MakeInstaller({"--cover-size", std::to_string(kCoverW) + "x" + std::to_string(kCoverH)},
+                QUILLARK_TEST_PROGRAM);
+  HookedProgram hooked;
+  ASSERT_TRUE(hooked.Start({(work_ / "installer").string()}, (work_ / kRunDir).string()));
+  // Install's middle on the screen once the cover has sized the window and centred it; the button keeps its
+  // distance to the right and bottom edges.
+  const int left = (kScreenW - kCoverW) / 2, top = (kScreenH - kCoverH) / 2;
+  const int install_x = kInstallLeft + kCoverW - 1040, install_y = kButtonTop + kCoverH - 585;
+  x_.MovePointer(left + install_x + kButtonW / 2, top + install_y + kButtonH / 2);
+  hooked.Ask("start");
+
+  EXPECT_TRUE(WaitFor([&] { return hooked.Ask("visible bnInstallHover") == "1"; }, 20))
+      << "Install not entered; its normal picture shows: " << hooked.Ask("visible bnInstallNormal");
+  std::istringstream point(hooked.Ask("diffpoint bnInstallNormal bnInstallHover"));
+  int px = 0, py = 0;
+  point >> px >> py;
+  const unsigned long hover = std::stoul(
+      hooked.Ask("pixel bnInstallHover " + std::to_string(px) + " " + std::to_string(py)), nullptr, 16);
+  EXPECT_TRUE(WaitFor([&] { return x_.Pixel(left + install_x + px, top + install_y + py) == hover; }, 5))
+      << "the hover picture is not on the screen";
+}
+
 // The folder chooser in the test build, over the same drives (C: the demo drive, D: the folder above it)
 // with a second host folder outside the vendor folder. A click into the destination field opens the dialog
 // in strFolder; it shows where it is as a Windows path, speaks Polish, and after the hide requests shows

@@ -5,6 +5,8 @@
 //
 // Our headers before Xlib, whose macros (None, Bool, Status, ...) would break them.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -89,6 +91,32 @@ class StartupWindowTest : public ::testing::Test {
 
   bool InWork(const std::string& rel) const { return fs::exists(work_.path() / rel); }
 
+  // The shipped program with a package of a cover that fits the screen, packed by scripts/pack.sh as `setup`;
+  // returns the package.
+  std::string MakeInstaller(const fs::path& setup) {
+    using zip::testing::BuildZip;
+    const std::string models =
+        BuildZip({{"P.txt", "P\r\n"}, {"P\\dodatki.mdb", "db"}, {"P\\a.jpg", "m"}}).bytes;
+    const std::string package = BuildZip({{"install.jpg", SolidJpeg(kCoverW, kCoverH)},
+                                          {"finish.jpg", SolidJpeg(kCoverW, kCoverH)},
+                                          {"models.zip", models}})
+                                    .bytes;
+    std::ofstream(work_.path() / "package.zip", std::ios::binary) << package;
+    EXPECT_EQ(std::system(("'" + std::string(QUILLARK_PACK_SCRIPT) + "' '" + QUILLARK_PROGRAM + "' '" +
+                           (work_.path() / "package.zip").string() + "' '" + setup.string() + "'")
+                              .c_str()),
+              0);
+    return package;
+  }
+
+  // The program's exit status once it has ended within `seconds`; -1 when it did not end or was killed.
+  int ExitStatus(double seconds) {
+    int status = 0;
+    if (!e2e::WaitFor([&] { return waitpid(program_, &status, WNOHANG) == program_; }, seconds)) return -1;
+    program_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   // The program's top-level window, found by its caption; 0 while there is none.
   Window ProgramWindow() { return x_.TopLevel(kCaption); }
 
@@ -141,19 +169,8 @@ class StartupWindowTest : public ::testing::Test {
 };
 
 TEST_F(StartupWindowTest, AppendedPackageIsUnpackedAndItsInstallPictureShown) {
-  using zip::testing::BuildZip;
-  const std::string models =
-      BuildZip({{"P.txt", "P\r\n"}, {"P\\dodatki.mdb", "db"}, {"P\\a.jpg", "m"}}).bytes;
-  const std::string package = BuildZip({{"install.jpg", SolidJpeg(kCoverW, kCoverH)},
-                                        {"finish.jpg", SolidJpeg(kCoverW, kCoverH)},
-                                        {"models.zip", models}})
-                                  .bytes;
-  std::ofstream(work_.path() / "package.zip", std::ios::binary) << package;
+  const std::string package = MakeInstaller(work_.path() / "setup");
   const fs::path setup = work_.path() / "setup";
-  ASSERT_EQ(std::system(("'" + std::string(QUILLARK_PACK_SCRIPT) + "' '" + QUILLARK_PROGRAM + "' '" +
-                         (work_.path() / "package.zip").string() + "' '" + setup.string() + "'")
-                            .c_str()),
-            0);
   Start(setup);
 
   // The cover fits the screen: the borderless window takes its size and is centred.
@@ -180,6 +197,67 @@ TEST_F(StartupWindowTest, AppendedPackageIsUnpackedAndItsInstallPictureShown) {
   const Window w = ProgramWindow();
   ASSERT_NE(w, 0u);
   EXPECT_FALSE(Framed(w));
+}
+
+// The form binds no key: Escape leaves the window as it is. The window manager's close request closes it as
+// the platform does: the program ends normally, without Close's clean-up of the work folder.
+TEST_F(StartupWindowTest, EscapeKeepsTheWindowAndACloseRequestEndsTheProgram) {
+  const fs::path setup = work_.path() / "setup";
+  MakeInstaller(setup);
+  Start(setup);
+  const int left = (kScreenW - kCoverW) / 2, top = (kScreenH - kCoverH) / 2;
+  ASSERT_TRUE(e2e::WaitFor([&] { return NearCover(x_.Pixel(left + 50, top + 50)); }, 15))
+      << "no install picture";
+  const Window w = ProgramWindow();
+  ASSERT_NE(w, 0u);
+
+  XSetInputFocus(x_.display(), w, RevertToParent, CurrentTime);
+  XSync(x_.display(), False);
+  ASSERT_EQ(e2e::RunAndWait({"xdotool", "key", "Escape"}), 0);
+  EXPECT_EQ(ExitStatus(1.5), -1) << "the program ended";
+  EXPECT_EQ(ProgramWindow(), w) << "the window is no longer mapped";
+  EXPECT_TRUE(NearCover(x_.Pixel(left + 50, top + 50)));
+
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = w;
+  close.xclient.message_type = XInternAtom(x_.display(), "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(x_.display(), "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x_.display(), w, False, NoEventMask, &close);
+  XSync(x_.display(), False);
+  EXPECT_EQ(ExitStatus(10), 0);
+  for (const char* name : {"packages.zip", "install.jpg", "finish.jpg"}) {
+    EXPECT_TRUE(InWork(std::string("tmp/") + name)) << name << " was cleaned up";
+  }
+}
+
+TEST_F(StartupWindowTest, ACurrentFolderOnNoDriveIsRefusedBeforeAnyWindowIsMade) {
+  const fs::path drive = work_.path() / "c", elsewhere = work_.path() / "elsewhere";
+  fs::create_directories(drive);
+  fs::create_directories(elsewhere);
+  MakeInstaller(drive / "setup");
+  setenv("QUILLARK_DRIVES", ("C=" + drive.string()).c_str(), 1);
+  // Every window made on the display from now on is reported.
+  XSelectInput(x_.display(), x_.root(), SubstructureNotifyMask);
+  XSync(x_.display(), False);
+
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  program_ = e2e::Spawn({(drive / "setup").string()}, {.cwd = elsewhere.c_str(), .err_fd = err[1]});
+  close(err[1]);
+  ASSERT_GT(program_, 0);
+  const std::string message = e2e::ReadLine(err[0], 10);
+  close(err[0]);
+  const int status = ExitStatus(10);
+  EXPECT_GT(status, 0) << "it did not stop with an error";
+  EXPECT_EQ(message,
+            "quillark: current directory " + elsewhere.string() + ": lies on no drive (set QUILLARK_DRIVES)");
+  XSync(x_.display(), False);
+  XEvent event;
+  EXPECT_FALSE(XCheckMaskEvent(x_.display(), SubstructureNotifyMask, &event)) << "a window was made";
+  EXPECT_TRUE(fs::is_empty(elsewhere)) << "something was written where it ran";
 }
 
 TEST_F(StartupWindowTest, WithoutAPackageTheFramedWindowShowsTheErrorState) {

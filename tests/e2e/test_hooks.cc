@@ -11,9 +11,12 @@
 //   pixel NAME X Y         -> "RRGGBB": that picture's pixel at (X, Y), drawn on the window's white
 //   sync                   -> "ok"
 //   start                  -> "ok": Timer1 runs again, so that start-up follows about a second later
+//   raise TEXT             -> "ok": an event handler raises an error with this text just after the answer, so
+//                             that the application shows it in its message box
 //   text Edit1             -> "[TEXT]": the destination field's text
 //   text strFolder         -> "[TEXT]": the folder last confirmed in the folder chooser
 //   bounds Edit1           -> "L T W H": its place on the client area
+//   textwidth NAME TEXT    -> "W": the width of TEXT in the font of control NAME (StaticText1, InfoLabel)
 //   dialog                 -> the open folder dialog's state (DialogState in fltk_dialog_probe.h)
 //   dialogentries          -> the lines of its list (DialogEntries)
 //   dialogtexts            -> its own words, on view or hidden (DialogTexts)
@@ -33,8 +36,11 @@
 #include <string>
 
 #include "common/checkpoint.h"
+#include "common/error.h"
 #include "platform/fltk/fltk_backend.h"
+#include "platform/vcl/timer.h"
 #include "tests/e2e/fltk_dialog_probe.h"
+#include "tests/e2e/fltk_font_probe.h"
 #include "window/main.h"
 
 namespace quillark {
@@ -102,6 +108,29 @@ std::string Answer(const std::string& line) {
     std::getline(in >> std::ws, stop_point);  // a name may hold blanks
     SetCheckpointHandler(&StopAtCheckpoint);
     return stop_countdown > 0 ? "ok" : "error: stopat needs a count above 0";
+  }
+  if (command == "raise") {
+    std::string text;  // the rest of the line
+    std::getline(in >> std::ws, text);
+    static TTimer raiser(nullptr, "raiser");
+    raiser.SetEnabled(false);
+    raiser.SetInterval(1);
+    raiser.SetOnTimer([text](TObject*) {
+      raiser.SetEnabled(false);
+      throw MakeError(ErrorKind::kIo, "", text);
+    });
+    raiser.SetEnabled(true);
+    return "ok";
+  }
+  if (command == "textwidth") {
+    std::string name, text;
+    in >> name;
+    std::getline(in >> std::ws, text);
+    const TControl* control = name == "StaticText1" ? static_cast<TControl*>(&Form1->StaticText1)
+                              : name == "InfoLabel" ? static_cast<TControl*>(&Form1->InfoLabel)
+                                                    : nullptr;
+    if (control == nullptr) return "error: no text control " + name;
+    return std::to_string(e2e::TextWidth(control->Font(), text));
   }
   if (command == "dialog") return e2e::DialogState();
   if (command == "dialogentries") return e2e::DialogEntries();

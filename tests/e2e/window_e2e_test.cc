@@ -11,8 +11,11 @@
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/Xatom.h>
+#include <X11/Xft/Xft.h>
 // clang-format on
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -41,12 +44,17 @@ class RealWindowTest : public ::testing::Test {
     // The program, in a work folder of its own.
     ASSERT_FALSE(work_.path().empty());
     setenv("QUILLARK_DRIVES", ("C=" + work_.path().string()).c_str(), 1);
-    ASSERT_TRUE(program_.Start({QUILLARK_TEST_PROGRAM}, work_.path().string()));
+    std::vector<std::string> argv = {QUILLARK_TEST_PROGRAM};
+    for (const std::string& a : Arguments()) argv.push_back(a);
+    ASSERT_TRUE(program_.Start(argv, work_.path().string()));
 
     std::istringstream geometry(Ask("geometry"));
     geometry >> window_.x >> window_.y >> window_.w >> window_.h;
     ASSERT_GT(window_.w, 0) << "no window";
   }
+
+  // The program's command line after its name.
+  virtual std::vector<std::string> Arguments() const { return {}; }
 
   std::string Ask(const std::string& command) { return program_.Ask(command); }
 
@@ -118,6 +126,124 @@ TEST_F(RealWindowTest, FirstFrameIsSeeThroughButForTheIndicator) {
   for (unsigned long p : first) drawn += p != kBelowColor && p != 0xFFFFFF;
   EXPECT_GT(drawn, 50);
   EXPECT_TRUE(WaitFor([&] { return indicator_pixels() != first; }, 2)) << "the indicator does not turn";
+}
+
+// An error's message box: wrapped so that it fits on the screen, its button included; its title written into
+// WM_NAME as X encodes text (Latin-1 here) and into _NET_WM_NAME as UTF-8; Return closes it, and the program
+// goes on.
+TEST_F(RealWindowTest, MessageBoxFitsTheScreenAndNamesItsTitleProperly) {
+  const std::string title = "Instalator pakietów CAD";
+  std::string text = "C:\\Users\\Jan\\Pobrane\\tmp\\" + std::string(300, 'x') + ".jpg:";
+  for (int i = 0; i < 60; ++i) text += " słowo " + std::to_string(i);
+  Ask("raise " + text);
+  Window box = 0;
+  ASSERT_TRUE(WaitFor([&] { return (box = x_.TopLevel(title)) != 0; }, 5)) << "no message box";
+  Rect area{};
+  ASSERT_TRUE(x_.ClientArea(box, area));
+  EXPECT_GE(area.x, 0);
+  EXPECT_GE(area.y, 0);
+  EXPECT_LE(area.x + area.w, kScreenW);
+  EXPECT_LE(area.y + area.h, kScreenH);
+  EXPECT_GT(area.h, 100) << "the text is not wrapped";
+
+  auto property = [&](const char* name, Atom& type) {
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string value;
+    if (XGetWindowProperty(x_.display(), box, XInternAtom(x_.display(), name, False), 0, 1024, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+      value.assign(reinterpret_cast<const char*>(data), count);
+      XFree(data);
+    }
+    return value;
+  };
+  Atom type = 0;
+  EXPECT_EQ(property("WM_NAME", type), "Instalator pakiet\xF3w CAD");
+  EXPECT_EQ(type, XA_STRING);
+  EXPECT_EQ(property("_NET_WM_NAME", type), title);
+  EXPECT_EQ(type, XInternAtom(x_.display(), "UTF8_STRING", False));
+
+  XSetInputFocus(x_.display(), box, RevertToParent, CurrentTime);
+  XSync(x_.display(), False);
+  ASSERT_EQ(RunAndWait({"xdotool", "key", "Return"}), 0);
+  EXPECT_TRUE(WaitFor([&] { return x_.TopLevel(title) == 0; }, 5)) << "the box is still there";
+  EXPECT_EQ(Ask("sync"), "ok");
+}
+
+// The width of `text` in Tahoma from the font files of fonts-wine at `pixels`, measured by Xft itself.
+int TahomaWidth(Display* display, bool bold, double pixels, const std::string& text) {
+  for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"}) {
+    FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file));
+  }
+  XftFont* font = XftFontOpen(display, DefaultScreen(display), XFT_FAMILY, XftTypeString, "Tahoma",
+                              XFT_WEIGHT, XftTypeInteger, bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM,
+                              XFT_PIXEL_SIZE, XftTypeDouble, pixels, nullptr);
+  if (font == nullptr) return -1;
+  FcChar8* family = nullptr;
+  const bool tahoma = FcPatternGetString(font->pattern, FC_FAMILY, 0, &family) == FcResultMatch &&
+                      std::string(reinterpret_cast<const char*>(family)) == "Tahoma";
+  XGlyphInfo extents{};
+  XftTextExtentsUtf8(display, font, reinterpret_cast<const FcChar8*>(text.data()),
+                     static_cast<int>(text.size()), &extents);
+  XftFontClose(display, font);
+  return tahoma ? extents.xOff : -1;
+}
+
+// The form names Tahoma, 11 pixels, and bold 12 pixels for the status label: with fonts-wine installed, those
+// faces are what the window measures and draws with, and the destination field's caption takes the 230 pixels
+// the form lays out for it (228 for the text, a pixel either side).
+TEST_F(RealWindowTest, FormFontsAreTheTahomaOfFontsWine) {
+  ASSERT_TRUE(std::ifstream("/usr/share/wine/fonts/tahoma.ttf").good() &&
+              std::ifstream("/usr/share/wine/fonts/tahomabd.ttf").good())
+      << "fonts-wine is not installed (scripts/setup.sh installs it)";
+  const std::string caption = "Miejsce instalacji pakietu, zmień jeśli konieczne.";
+  const int caption_width = std::stoi(Ask("textwidth StaticText1 " + caption));
+  EXPECT_EQ(caption_width, TahomaWidth(x_.display(), false, 11, caption));
+  EXPECT_NEAR(caption_width + 2, 230, 2);
+  const std::string status = "Brak danych pakietu ! [packages.zip]";
+  EXPECT_EQ(std::stoi(Ask("textwidth InfoLabel " + status)), TahomaWidth(x_.display(), true, 12, status));
+}
+
+// In debug mode the log memo is visible from the start; while the window is see-through, only its text,
+// border and scroll bar show, and its white ground lets clicks through.
+class DebugWindowTest : public RealWindowTest {
+ protected:
+  std::vector<std::string> Arguments() const override { return {"/d"}; }
+};
+
+TEST_F(DebugWindowTest, MemoShowsOnlyItsTextBorderAndScrollBarWhileSeeThrough) {
+  constexpr Rect kMemo{397, 63, 635, 87};
+  auto memo_pixels = [&](int x, int y, int w, int h) {
+    return x_.Pixels({window_.x + kMemo.x + x, window_.y + kMemo.y + y, w, h});
+  };
+  auto count = [](const std::vector<unsigned long>& pixels, auto match) {
+    int n = 0;
+    for (unsigned long p : pixels) n += match(p);
+    return n;
+  };
+  auto below = [](unsigned long p) { return p == kBelowColor; };
+  auto dark = [](unsigned long p) {
+    return (p >> 16 & 0xFF) < 0x80 && (p >> 8 & 0xFF) < 0x80 && (p & 0xFF) < 0x80;
+  };
+
+  // Most of it is the window below; none of it is the memo's white.
+  const std::vector<unsigned long> all = memo_pixels(0, 0, kMemo.w, kMemo.h);
+  EXPECT_GT(count(all, below), kMemo.w * kMemo.h * 3 / 4);
+  EXPECT_EQ(count(all, [](unsigned long p) { return p == 0xFFFFFF; }), 0);
+  // The border all round, the scroll bar at the right, and the first lines' text in the top left.
+  EXPECT_EQ(count(memo_pixels(0, 0, kMemo.w, 1), below), 0) << "top border";
+  EXPECT_EQ(count(memo_pixels(0, 0, 1, kMemo.h), below), 0) << "left border";
+  EXPECT_LT(count(memo_pixels(kMemo.w - 15, 1, 14, kMemo.h - 2), below), 14 * (kMemo.h - 2) / 10)
+      << "scroll bar";
+  EXPECT_GT(count(memo_pixels(1, 1, 200, 40), dark), 50) << "no text";
+
+  // A click on its white reaches the window below.
+  MovePointer(kMemo.x + 450, kMemo.y + 45);
+  EXPECT_EQ(x_.WindowUnderPointer(), below_);
+  x_.Click();
+  EXPECT_TRUE(BelowGotClick());
 }
 
 TEST_F(RealWindowTest, ClickOnWhiteReachesTheWindowBelow) {

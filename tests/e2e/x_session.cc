@@ -28,6 +28,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const SpawnIo& io) {
   posix_spawn_file_actions_init(&actions);
   if (io.in_fd >= 0) posix_spawn_file_actions_adddup2(&actions, io.in_fd, STDIN_FILENO);
   if (io.out_fd >= 0) posix_spawn_file_actions_adddup2(&actions, io.out_fd, STDOUT_FILENO);
+  if (io.err_fd >= 0) posix_spawn_file_actions_adddup2(&actions, io.err_fd, STDERR_FILENO);
   if (io.cwd != nullptr) posix_spawn_file_actions_addchdir_np(&actions, io.cwd);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -186,11 +187,17 @@ Window XSession::TopLevel(const std::string& name) {
   if (XQueryTree(display_, root(), &root_return, &parent, &children, &count) == 0) return 0;
   for (unsigned i = 0; i < count; ++i) {
     XWindowAttributes a;
-    char* title = nullptr;
+    XTextProperty title{};
     if (XGetWindowAttributes(display_, children[i], &a) && a.map_state == IsViewable &&
-        XFetchName(display_, children[i], &title) && title != nullptr) {
-      if (title == name) found = children[i];
-      XFree(title);
+        XGetWMName(display_, children[i], &title) && title.value != nullptr) {
+      // WM_NAME in whatever encoding it declares, as UTF-8.
+      char** list = nullptr;
+      int n = 0;
+      if (Xutf8TextPropertyToTextList(display_, &title, &list, &n) >= Success && n > 0 && list[0] == name) {
+        found = children[i];
+      }
+      if (list != nullptr) XFreeStringList(list);
+      XFree(title.value);
     }
   }
   if (children != nullptr) XFree(children);

@@ -31,6 +31,7 @@ struct SpawnIo {
   const char* cwd = nullptr;
   int in_fd = -1;
   int out_fd = -1;
+  int err_fd = -1;
 };
 
 // Starts `argv` (looked up in PATH); the process id, or -1.
@@ -91,8 +92,8 @@ class XSession {
   std::vector<unsigned long> Pixels(const Rect& r);
   int CountPixels(const Rect& r, const std::function<bool(unsigned long)>& match);
 
-  // The viewable top-level window whose WM_NAME is `name`; 0 while there is none. Looked up again at every
-  // call: a window that takes a frame is mapped anew.
+  // The viewable top-level window whose WM_NAME, decoded from its declared encoding, is `name` (UTF-8); 0
+  // while there is none. Looked up again at every call: a window that takes a frame is mapped anew.
   Window TopLevel(const std::string& name);
   // The window's client area on the screen; false when it is gone.
   bool ClientArea(Window w, Rect& area);

@@ -13,6 +13,7 @@
 #include "file_ops_recorder.h"
 #include "install_fixture.h"
 #include "jet/database.h"
+#include "jet/usage_map.h"
 #include "tests/platform/zip/zip_builder.h"
 
 namespace quillark {
@@ -368,6 +369,67 @@ TEST_F(InstallRoadTest, FailedModelsPhasePutsThePreviousDatabaseBack) {
   }
 }
 
+// A database of 60 Dodatki rows (a few to a data page) with one data page of Dodatki zeroed: reading the
+// table fails, so the merge fails whichever side the damage is on, and the previous database comes back as it
+// was.
+TEST_F(InstallRoadTest, ZeroedDataPageFailsTheMergeAndPutsThePreviousDatabaseBack) {
+  ASSERT_TRUE(form().MDBCreate("C:\\scratch\\rows.mdb"));
+  uint32_t zeroed = 0;
+  {
+    jet::Database db = jet::Database::Open(Host("c/scratch/rows.mdb"), jet::OpenMode::kReadWrite);
+    jet::Table dodatki = db.OpenTable("Dodatki");
+    std::string long_text;
+    for (int i = 0; i < 250; ++i) long_text += "ż";
+    for (int32_t id = 1; id <= 60; ++id) {
+      std::vector<jet::Value> row(dodatki.columns().size());
+      row[0] = jet::Value::Long(id);
+      row[4] = jet::Value::Text("Szafka " + std::to_string(id));
+      for (size_t c : {12, 17, 26}) row[c] = jet::Value::Text(long_text);
+      dodatki.Insert(row);
+    }
+    const auto pages = jet::ReadUsageMap(db.page_file(), dodatki.definition().owned_map, "Dodatki");
+    ASSERT_GE(pages.size(), 10u);
+    zeroed = pages[3];
+  }
+  std::string damaged = Content("c/scratch/rows.mdb");
+  std::fill_n(damaged.begin() + static_cast<long>(zeroed * jet::kPageSize), jet::kPageSize, '\0');
+  const std::string reason =
+      "table Dodatki: page " + std::to_string(zeroed) +
+      ": listed in the table's page map but not one of its data pages (page type 0, owner 0)";
+
+  struct Case {
+    const char* name;
+    std::string previous, package;
+    std::string failing_file;  // the file the merge names
+  };
+  const std::string pkg = kPkgWin;
+  const Case cases[] = {
+      {"previous database damaged", damaged, empty_db_, pkg + "dodatki_old.mdb"},
+      {"package database damaged", empty_db_, damaged, pkg + "dodatki_new.mdb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutPrevious(c.previous);
+    const ino_t previous = Inode(std::string(kPkg) + "dodatki.mdb");
+    PutModels(ModelEntries(c.package));
+    ClearLines();
+    Click();
+
+    EXPECT_TRUE(Logged(c.failing_file + ": " + reason)) << ::testing::PrintToString(Lines());
+    EXPECT_FALSE(Logged("Poprawnie przeniesiono dane."));
+    const std::vector<std::string> lines = RoadLines();
+    auto failed = std::find(lines.begin(), lines.end(), "Wystąpił błąd instalacji modeli. Spróbuj ponownie.");
+    ASSERT_NE(failed, lines.end());
+    EXPECT_EQ(*std::next(failed), "Zmiana nazwy pliku z dodatki_old.mdb na dodatki.mdb");
+    EXPECT_EQ(Inode(std::string(kPkg) + "dodatki.mdb"), previous);
+    EXPECT_EQ(Content(std::string(kPkg) + "dodatki.mdb"), c.previous);
+    ExpectNoAsideFiles();
+    ExpectFinishState();
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(InstallRoadTest, FailedMaterialsPhaseIsReportedAndTheFinishFollows) {
   ZipLayout z = BuildZip({{"Drewno\\buk.jpg", "beech", zip::kMethodDeflate, kUtf8},
                           {"kamień.jpg", "stone", zip::kMethodDeflate, kUtf8}});
@@ -503,6 +565,27 @@ TEST_F(InstallRoadTest, DatabaseHeldOpenByAnotherProgramStaysAsItWas) {
   EXPECT_TRUE(std::filesystem::equivalent("/proc/" + std::to_string(holder.pid()) + "/fd/3", db));
   ExpectNoAsideFiles();
   ExpectFinishState();
+}
+
+// With a stale dodatki_old.mdb beside it, the failed phase tries the put-back; the held database can be
+// neither deleted nor replaced, so it stays, and so does the stale copy.
+TEST_F(InstallRoadTest, HeldDatabaseSurvivesThePutBackOfAStaleCopy) {
+  const std::string held = DatabaseWith({"101|held"});
+  const std::string stale = DatabaseWith({"101|stale"});
+  PutPrevious(held);
+  MakeFile(std::string(kPkg) + "dodatki_old.mdb", stale);
+  const std::string db = Host(std::string(kPkg) + "dodatki.mdb");
+  PutModels(ModelEntries(DatabaseWith({"101|package"})));
+  ChildProcess holder("/bin/sh", {"sh", "-c", "exec 3<>\"$1\"; exec sleep 30", "sh", db});
+  ASSERT_GT(holder.pid(), 0);
+  ASSERT_TRUE(holder.WaitForDescriptor(3, db));
+  Click();
+
+  EXPECT_TRUE(Logged("Wystąpił błąd instalacji modeli. Spróbuj ponownie."));
+  EXPECT_TRUE(Logged("Kasujemy uszkodzony plik dodatki.mdb"));
+  EXPECT_EQ(Content(std::string(kPkg) + "dodatki.mdb"), held);
+  EXPECT_EQ(Content(std::string(kPkg) + "dodatki_old.mdb"), stale);
+  EXPECT_TRUE(std::filesystem::equivalent("/proc/" + std::to_string(holder.pid()) + "/fd/3", db));
 }
 
 // A run cut off after the package's database was moved to dodatki_new.mdb leaves it there, beside the

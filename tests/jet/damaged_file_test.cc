@@ -97,6 +97,14 @@ TEST(DamagedFile, GivesACorruptErrorNamingFileAndPlace) {
       {"usage map naming a page past the file", kSmall,
        [](const std::string& p) { PatchFile(p, kOwnedMapRow + 1, Le32(100000)); },
        "table Table1: owned pages: usage map lists page 100048, past the end of the file"},
+      {"data page zeroed", kSmall,
+       [](const std::string& p) { PatchFile(p, Page(48), std::vector<uint8_t>(kPageSize, 0)); },
+       "table Table1: page 48: listed in the table's page map but not one of its data pages (page type 0, "
+       "owner 0)"},
+      {"owned map naming the map page", kSmall,
+       [](const std::string& p) { PatchFile(p, kOwnedMapRow + 5 + 5, {0x80}); },
+       "table Table1: page 47: listed in the table's page map but not one of its data pages (page type 1, "
+       "owner 0)"},
       {"unknown usage-map type", kSmall, [](const std::string& p) { PatchFile(p, kOwnedMapRow, {0x07}); },
        "unknown map type 7"},
       {"definition continuation loops", kSmall,

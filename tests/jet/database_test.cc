@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/error.h"
+#include "jet/catalog.h"
 #include "jet_test_util.h"
 
 namespace quillark::jet {
@@ -50,6 +51,32 @@ bool HasOverflowRows(const std::string& file, const std::string& table) {
 template <typename Row>
 void SortIf(bool sort, std::vector<Row>& rows) {
   if (sort) std::sort(rows.begin(), rows.end());
+}
+
+// Every page a table's map lists is one of its data pages, in every table of every fixture (the system tables
+// included): the walk refuses any other page, so Access-made files must not hold such stale entries. The walk
+// of a user table meets the rows its definition counts; Access keeps that count loosely in its own system
+// tables (testV2000.mdb: MSysACEs holds 64 rows and counts 61). No column is decoded: some system tables hold
+// types we do not read.
+TEST(Database, EveryTableOfEveryFixtureMapsOnlyItsOwnDataPages) {
+  for (const auto& path : AllFixtures()) {
+    SCOPED_TRACE(path.filename().string());
+    const auto db = Database::Open(path.string(), OpenMode::kReadOnly);
+    size_t tables = 0;
+    for (const CatalogEntry& e : ReadCatalog(db.page_file())) {
+      if (!e.is_table()) continue;
+      SCOPED_TRACE(e.name);
+      const auto tdef = std::make_shared<const TableDefinition>(db.OpenTable(e.name).definition());
+      RowCursor cursor(db.page_file(), tdef, e.name, std::vector<bool>(tdef->columns.size(), false));
+      size_t rows = 0;
+      while (cursor.Next()) ++rows;
+      if (e.is_user_table()) {
+        EXPECT_EQ(rows, tdef->row_count);
+      }
+      ++tables;
+    }
+    EXPECT_GE(tables, 4u);
+  }
 }
 
 TEST(Database, EveryFixtureMatchesMdbExport) {

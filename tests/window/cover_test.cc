@@ -63,7 +63,7 @@ class CoverTest : public ::testing::Test {
     form_->SetHeight(h);
   }
 
-  const Lines& Log() const { return form_->infoBox.Lines().Lines(); }
+  Lines Log() const { return form_->infoBox.Lines().Lines(); }
 
   const TJPEGImage& Shown() const {
     const auto* jpg = dynamic_cast<const TJPEGImage*>(form_->BG.Picture().Graphic());
@@ -214,6 +214,21 @@ TEST_F(CoverTest, MissingFileDoesNothing) {
   EXPECT_EQ(form_->BG.Picture().Graphic(), nullptr);
   EXPECT_EQ(form_->Width(), 1040);
   EXPECT_EQ(form_->Height(), 585);
+}
+
+// The picture's errors name the cover as the logic does, by its Windows path, as the platform's own would.
+TEST_F(CoverTest, ErrorsNameTheWindowsPath) {
+  std::filesystem::create_directory(root_ + "/tmp");
+  Put("tmp/install.jpg", {'n', 'o', 't', ' ', 'j', 'p', 'g'});
+  const std::string cover = "C:\\tmp\\install.jpg";
+  try {
+    form_->setCover(cover);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    const std::string what = e.what();
+    EXPECT_EQ(what.rfind("C:\\tmp\\install.jpg: not a JPEG picture", 0), 0u) << what;
+    EXPECT_EQ(what.find(root_), std::string::npos) << what;
+  }
 }
 
 TEST_F(CoverTest, UnreadablePictureRaisesAndKeepsTheCover) {

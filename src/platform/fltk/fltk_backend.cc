@@ -2,7 +2,6 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_RGB_Image.H>
-#include <FL/fl_ask.H>
 #include <FL/x.H>
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/cursorfont.h>
@@ -11,6 +10,7 @@
 
 #include "platform/fltk/fltk_folder_dialog.h"
 #include "platform/fltk/fltk_form_window.h"
+#include "platform/fltk/fltk_message_box.h"
 #include "platform/fltk/fltk_settings.h"
 #include "platform/vcl/control.h"
 #include "platform/vcl/form.h"
@@ -21,16 +21,6 @@ namespace quillark::fltk {
 namespace {
 
 FltkBackend* the_backend = nullptr;
-
-// '@' starts a symbol in FLTK labels; doubled, it is shown as written.
-std::string EscapeSymbols(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    out += c;
-    if (c == '@') out += '@';
-  }
-  return out;
-}
 
 // The X cursor of a component cursor; None for the window's default arrow.
 Cursor XCursorFor(TCursor cursor) {
@@ -183,6 +173,12 @@ void FltkBackend::SetCursor(TCursor cursor) {
   }
 }
 
+std::optional<TPointerState> FltkBackend::PointerState(const TForm& form) {
+  FormWindow* window = WindowOf(&form);
+  if (window == nullptr || !window->shown()) return TPointerState{};
+  return window->PointerNow();
+}
+
 void FltkBackend::StartTimer(TTimer& timer, int interval_ms) {
   StopTimer(timer);
   auto slot = std::make_unique<TimerSlot>(TimerSlot{this, &timer, interval_ms / 1000.0});
@@ -205,8 +201,7 @@ void FltkBackend::OnTimeout(void* data) {
 }
 
 void FltkBackend::MessageBox(const std::string& title, const std::string& text) {
-  fl_message_title(title.c_str());
-  fl_message("%s", EscapeSymbols(text).c_str());
+  RunMessageBox(title, text);
 }
 
 std::optional<std::string> FltkBackend::RunOpenDialog(const OpenDialogRequest& request) {

@@ -52,6 +52,7 @@ class FltkBackend : public Backend {
   void RepaintNow(TGauge& gauge) override;
   void FormChanged(TForm& form, FormChange what) override;
   void SetCursor(TCursor cursor) override;
+  std::optional<TPointerState> PointerState(const TForm& form) override;
   void StartTimer(TTimer& timer, int interval_ms) override;
   void StopTimer(TTimer& timer) override;
   void MessageBox(const std::string& title, const std::string& text) override;

@@ -153,4 +153,38 @@ void ShapeMask::SetSolid(const Rect& r) {
   }
 }
 
+std::vector<size_t> WrapRows(std::string_view line, double width,
+                             const std::function<double(std::string_view)>& char_width) {
+  // The length of the UTF-8 sequence that starts with `lead`; a stray byte counts as one character.
+  auto sequence = [](unsigned char lead) -> size_t {
+    if (lead >= 0xF0 && lead < 0xF8) return 4;
+    if (lead >= 0xE0) return lead < 0xF0 ? 3 : 1;
+    if (lead >= 0xC0) return 2;
+    return 1;
+  };
+  std::vector<size_t> starts{0};
+  size_t row = 0;
+  while (row < line.size()) {
+    double x = 0;
+    size_t i = row, after_blank = std::string_view::npos;
+    while (i < line.size()) {
+      const size_t len = std::min(sequence(static_cast<unsigned char>(line[i])), line.size() - i);
+      const std::string_view glyph = line.substr(i, len);
+      const double w = char_width(glyph);
+      if (x + w > width && i > row) {
+        // A blank that does not fit hangs past the end of its row rather than start the next.
+        if (glyph == " ") after_blank = i + len;
+        break;
+      }
+      x += w;
+      i += len;
+      if (glyph == " ") after_blank = i;
+    }
+    if (i >= line.size()) break;
+    row = after_blank != std::string_view::npos ? after_blank : i;
+    starts.push_back(row);
+  }
+  return starts;
+}
+
 }  // namespace quillark::fltk

@@ -5,6 +5,8 @@
 #define QUILLARK_PLATFORM_FLTK_FLTK_COMPOSE_H_
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "platform/picture/graphic.h"
@@ -36,6 +38,13 @@ Rect PicturePlace(int pic_w, int pic_h, const Rect& control, const PictureFit& f
 // `src` resampled to `w` x `h` (bilinear, each output pixel from the source area it covers); a copy when the size
 // is the same. An empty raster for a target or source of no pixels.
 Raster ScaleRaster(const Raster& src, int w, int h);
+
+// Where a line of text breaks into rows no wider than `width`: the byte offset at which each row starts, the
+// first being 0. A row breaks after its last blank (one blank may hang past the width); a word wider than a
+// row breaks between characters,
+// and every row holds at least one character. `char_width` measures one character, given its UTF-8 bytes.
+std::vector<size_t> WrapRows(std::string_view line, double width,
+                             const std::function<double(std::string_view)>& char_width);
 
 // An RGB frame of the window's client area, 3 bytes a pixel, rows from the top.
 class RgbFrame {

@@ -2,8 +2,6 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Input.H>
-#include <FL/Fl_Text_Buffer.H>
-#include <FL/Fl_Text_Display.H>
 #include <FL/fl_draw.H>
 #include <X11/extensions/shape.h>
 
@@ -11,6 +9,9 @@
 #include <cmath>
 #include <string>
 
+#include "platform/fltk/fltk_look.h"
+#include "platform/fltk/fltk_memo.h"
+#include "platform/fltk/fltk_title.h"
 #include "platform/vcl/image.h"
 #include "platform/vcl/std_controls.h"
 
@@ -21,19 +22,12 @@ namespace {
 constexpr double kSpinSeconds = 1.0 / 12;  // one turn a second
 constexpr int kSpinDots = 12;
 
-uint32_t ToRgb(TColor color) {
-  auto c = static_cast<uint32_t>(ColorToRGB(color));
-  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-
-Fl_Color ToFlColor(TColor color) {
-  uint32_t rgb = ToRgb(color);
-  return fl_rgb_color(static_cast<uchar>(rgb >> 16), static_cast<uchar>(rgb >> 8), static_cast<uchar>(rgb));
-}
-
-Fl_Font ToFlFont(const TFont& font) { return font.Bold ? FL_HELVETICA_BOLD : FL_HELVETICA; }
+uint32_t ToRgb(TColor color) { return RgbOf(color); }
+Fl_Color ToFlColor(TColor color) { return FlColorFor(color); }
+Fl_Font ToFlFont(const TFont& font) { return FlFontFor(font); }
 
 Rect Bounds(const TControl& c) { return {c.Left(), c.Top(), c.Width(), c.Height()}; }
+Rect NativeBounds(const Fl_Widget& w) { return {w.x(), w.y(), w.w(), w.h()}; }
 
 // The destination field: FLTK's input with the grey hint of an empty field, reporting edits and clicks.
 class HintInput : public Fl_Input {
@@ -107,51 +101,13 @@ class StaticTextBox : public Fl_Widget {
   TStaticText& text_;
 };
 
-// The read-only log memo with a vertical scroll bar; lines wrap at its width.
-class MemoView : public Fl_Text_Display {
- public:
-  explicit MemoView(TMemo& memo) : Fl_Text_Display(0, 0, 10, 10), memo_(memo) {
-    buffer(&buffer_);
-    box(FL_BORDER_BOX);
-    wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
-    scrollbar_align(FL_ALIGN_RIGHT);
-  }
-  ~MemoView() override { buffer(nullptr); }
-
-  void Sync() {
-    textfont(ToFlFont(memo_.Font()));
-    textsize(memo_.Font().Height);
-    const auto& lines = memo_.Lines().Lines();
-    if (lines.size() < shown_) {
-      buffer_.text("");
-      shown_ = 0;
-    }
-    std::string added;
-    for (size_t i = shown_; i < lines.size(); ++i) {
-      if (i > 0) added += '\n';
-      added += lines[i];
-    }
-    if (!added.empty() || lines.size() > shown_) {
-      buffer_.append(added.c_str());
-      shown_ = lines.size();
-      insert_position(buffer_.length());
-      show_insert_position();
-    }
-    redraw();
-  }
-
- private:
-  TMemo& memo_;
-  Fl_Text_Buffer buffer_;
-  size_t shown_ = 0;
-};
-
 }  // namespace
 
 FormWindow::FormWindow(TForm& form)
     : Fl_Window(form.Left(), form.Top(), std::max(form.ClientWidth(), 1), std::max(form.ClientHeight(), 1)),
       form_(form) {
   resizable(nullptr);  // the components place every control; FLTK must not move them
+  callback(OnWindowCallback, this);
   box(FL_NO_BOX);
   border(form.BorderStyle() != bsNone);
   SyncCaption();
@@ -177,6 +133,13 @@ FormWindow::~FormWindow() {
   if (offscreen_ != 0) fl_delete_offscreen(offscreen_);
 }
 
+void FormWindow::OnWindowCallback(Fl_Widget* /*w*/, void* self) {
+  // FLTK calls a window's callback for Escape and for the window manager's close request, and by default
+  // hides the window, which would leave the program running without one. The form binds no key, so Escape
+  // does nothing; a close request closes the form, which ends the program when it is the main one.
+  if (Fl::event() == FL_CLOSE) static_cast<FormWindow*>(self)->form_.CloseRequest();
+}
+
 void FormWindow::SyncBounds() {
   resize(form_.Left(), form_.Top(), std::max(form_.ClientWidth(), 1), std::max(form_.ClientHeight(), 1));
   pending_ = Client();
@@ -194,7 +157,10 @@ void FormWindow::SyncBorder() {
   if (was_shown) show();
 }
 
-void FormWindow::SyncCaption() { copy_label(form_.Caption().c_str()); }
+void FormWindow::SyncCaption() {
+  copy_label(form_.Caption().c_str());
+  FixTitleProperties(*this);
+}
 
 void FormWindow::SyncTransparency() {
   pending_ = Client();
@@ -213,6 +179,8 @@ void FormWindow::ControlChanged(TControl& control) {
   auto it = natives_.find(&control);
   if (it != natives_.end()) {
     Fl_Widget* native = it->second;
+    const Rect before = NativeBounds(*native);
+    const bool was_visible = native->visible() != 0;
     if (auto* input = dynamic_cast<HintInput*>(native)) {
       input->resize(control.Left(), control.Top(), control.Width(), control.Height());
       input->Sync();
@@ -226,6 +194,12 @@ void FormWindow::ControlChanged(TControl& control) {
       native->show();
     } else {
       native->hide();
+    }
+    if (NativeBounds(*native) == before && (native->visible() != 0) == was_visible) {
+      // Only its own pixels changed (the memo took a line): nothing else needs drawing again, unless those
+      // pixels shape the see-through window.
+      if (form_.TransparentColor() && was_visible) Damage(before);
+      return;
     }
   }
   if (auto* image = dynamic_cast<TImage*>(&control)) pictures_.erase(image);
@@ -285,6 +259,31 @@ void FormWindow::PointerEvent(int event) {
   }
 }
 
+std::optional<TPointerState> FormWindow::PointerNow() const {
+  if (Fl::modal() != nullptr && Fl::modal() != this) return std::nullopt;
+  Window root = 0, child = 0;
+  int root_x = 0, root_y = 0, x = 0, y = 0;
+  unsigned buttons = 0;
+  const Window xid = fl_xid(this);
+  if (!XQueryPointer(fl_display, xid, &root, &child, &root_x, &root_y, &x, &y, &buttons))
+    return TPointerState{};
+  // The top-level window that holds the pointer, as the server routes input (shapes included), against the
+  // one that holds this window: itself, or the frame a window manager put around it.
+  Window under = 0;
+  XQueryPointer(fl_display, root, &root, &under, &root_x, &root_y, &root_x, &root_y, &buttons);
+  Window top = xid;
+  for (;;) {
+    Window tree_root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(fl_display, top, &tree_root, &parent, &children, &count)) break;
+    if (children != nullptr) XFree(children);
+    if (parent == 0 || parent == tree_root) break;
+    top = parent;
+  }
+  const bool inside = under == top && Client().Contains(x, y) && !NativeAt(x, y);
+  return TPointerState{inside, x, y};
+}
+
 void FormWindow::Damage(const Rect& r) {
   Rect c = r.Intersect(Client());
   if (c.Empty()) return;
@@ -296,6 +295,7 @@ void FormWindow::show() {
   bool first = !shown();
   Fl_Window::show();
   if (first) {
+    FixTitleProperties(*this);
     for (auto& [control, native] : natives_) ControlChanged(*control);
     // Shape the window at once, so that its first frame is already see-through.
     if (form_.TransparentColor()) Render(Client());
@@ -310,6 +310,13 @@ void FormWindow::hide() {
 }
 
 void FormWindow::draw() {
+  if (form_.TransparentColor()) {
+    // A control with a window of its own that redrew itself (the memo scrolled) reshapes the window there.
+    for (const auto& [control, native] : natives_) {
+      if (native->visible() && native->damage() != 0)
+        pending_ = pending_.Union(NativeBounds(*native).Intersect(Client()));
+    }
+  }
   if (!pending_.Empty()) {
     Render(pending_);
     pending_ = {};
@@ -356,6 +363,21 @@ void FormWindow::Render(const Rect& wanted) {
       DrawLabel(*c);
     }
   }
+  if (form_.TransparentColor()) {
+    // While see-through, the controls with windows of their own show only their pixels that are not the
+    // transparent colour, like everything else: they are drawn here too, where the mask is taken from.
+    for (TControl* c : form_.Controls()) {
+      auto it = natives_.find(c);
+      if (it == natives_.end() || !it->second->visible() ||
+          NativeBounds(*it->second).Intersect(region).Empty())
+        continue;
+      Fl_Widget& native = *it->second;
+      const uchar damage = native.damage();
+      native.clear_damage(FL_DAMAGE_ALL);
+      native.draw();
+      native.clear_damage(damage);
+    }
+  }
   for (TControl* c : form_.Controls()) {
     if (auto* spinner = dynamic_cast<TActivityIndicator*>(c); spinner != nullptr && spinner->Visible()) {
       DrawSpinner(*spinner);
@@ -371,12 +393,7 @@ void FormWindow::Render(const Rect& wanted) {
   }
   fl_end_offscreen();
 
-  if (form_.TransparentColor()) {
-    for (const auto& [control, native] : natives_) {
-      if (native->visible()) mask_->SetSolid({native->x(), native->y(), native->w(), native->h()});
-    }
-    ApplyShape();
-  }
+  if (form_.TransparentColor()) ApplyShape();
 }
 
 void FormWindow::DrawPicture(RgbFrame& frame, TImage& image, const Rect& region) {

@@ -5,8 +5,8 @@
 // does not follow widgets that are hidden or shown.
 //
 // While the form's TransparentColor is on, the window is shaped (X SHAPE, bounding and input) to the pixels that
-// are not the transparent colour, plus the rectangles of the visible FLTK widgets, so that the see-through parts
-// also let clicks through to the window below.
+// are not the transparent colour, the FLTK widgets' own pixels included (they are drawn into the pixmap too
+// then), so that the see-through parts also let clicks through to the window below.
 #ifndef QUILLARK_PLATFORM_FLTK_FLTK_FORM_WINDOW_H_
 #define QUILLARK_PLATFORM_FLTK_FLTK_FORM_WINDOW_H_
 
@@ -15,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "platform/fltk/fltk_compose.h"
 #include "platform/vcl/form.h"
@@ -46,6 +47,10 @@ class FormWindow : public Fl_Window {
 
   // Pointer events as FLTK delivers them to this window, before its widgets see them.
   void PointerEvent(int event);
+  // Where the pointer is now, asked of the X server: inside only when the server routes it to this window (not
+  // to a see-through part or to a window above) and it is not over one of the FLTK widgets. nullopt while a
+  // modal dialog of ours holds the input. REQUIRES: shown.
+  std::optional<TPointerState> PointerNow() const;
 
   void draw() override;
   void show() override;
@@ -58,6 +63,7 @@ class FormWindow : public Fl_Window {
   };
 
   static void SpinTick(void* self);
+  static void OnWindowCallback(Fl_Widget* w, void* self);
 
   Rect Client() const { return {0, 0, w(), h()}; }
   // Renders `region` of the client area into the off-screen pixmap and, while shaped, renews the mask there.

@@ -32,7 +32,9 @@ std::string TjError(void* h) { return tjGetErrorStr2(h); }
 
 }  // namespace
 
-void TJPEGImage::LoadFromFile(const std::string& path) { LoadFromBytes(ReadPictureFile(path), path); }
+void TJPEGImage::LoadFromFile(const std::string& path, const std::string& name) {
+  LoadFromBytes(ReadPictureFile(path, name), name);
+}
 
 void TJPEGImage::LoadFromBytes(std::span<const uint8_t> data, const std::string& name) {
   TjHandle h = NewHandle(tjInitDecompress(), name);

@@ -22,9 +22,10 @@ class TJPEGImage : public TGraphic {
   static constexpr int kDefaultQuality = 90;
 
   // Reads the whole file (a host path) and parses its JPEG header; pixels held before are dropped. Raises
-  // Error naming the file: kIo when it cannot be read, kCorrupt when it is no JPEG, kUnsupported when it is
-  // larger than we hold (raster.h).
-  void LoadFromFile(const std::string& path);
+  // Error naming the file as `name` (the Windows path the logic knows it by), or as `path`: kIo when it
+  // cannot be read, kCorrupt when it is no JPEG, kUnsupported when it is larger than we hold (raster.h).
+  void LoadFromFile(const std::string& path) { LoadFromFile(path, path); }
+  void LoadFromFile(const std::string& path, const std::string& name);
   // The same over bytes in memory; `name` is the context of the error messages.
   void LoadFromBytes(std::span<const uint8_t> data, const std::string& name);
 

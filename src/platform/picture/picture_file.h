@@ -8,10 +8,10 @@
 
 namespace quillark {
 
-// The bytes of the file at `path` (a host path), opened for reading only. Raises Error(kIo) "`path`: <system
+// The bytes of the file at `path` (a host path), opened for reading only. Raises Error(kIo) "`name`: <system
 // text>" when it cannot be opened or read, Error(kUnsupported) for a file over 512 MiB, which no picture we
-// accept needs.
-std::vector<uint8_t> ReadPictureFile(const std::string& path);
+// accept needs. `name` is the file as the caller knows it (a Windows path for the logic's files).
+std::vector<uint8_t> ReadPictureFile(const std::string& path, const std::string& name);
 
 }  // namespace quillark
 

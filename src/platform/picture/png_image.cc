@@ -26,7 +26,7 @@ struct PngReader {
 
 }  // namespace
 
-void TPngImage::LoadFromFile(const std::string& path) { LoadFromBytes(ReadPictureFile(path), path); }
+void TPngImage::LoadFromFile(const std::string& path) { LoadFromBytes(ReadPictureFile(path, path), path); }
 
 void TPngImage::LoadFromBytes(std::span<const uint8_t> data, const std::string& name) {
   PngReader reader;

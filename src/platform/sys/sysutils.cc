@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/error.h"
+#include "platform/sys/processes.h"
 #include "platform/sys/win_path.h"
 
 namespace quillark {
@@ -90,6 +91,9 @@ bool DeleteFile(const std::string& path) {
   struct stat st;
   // unlink() would also take a link to a folder away; Windows' DeleteFile refuses folders of any kind.
   if (stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return false;
+  // Windows refuses to delete a file another program holds open; the put-back of the install relies on
+  // that to keep a database the host still has open.
+  if (lstat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode) && FileOpenElsewhere(*host)) return false;
   return unlink(host->c_str()) == 0;
 }
 

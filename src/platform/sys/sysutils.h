@@ -16,7 +16,7 @@ bool FileExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 // Creates one folder level. False on failure (parent missing, already there, no permission).
 bool CreateDir(const std::string& path);
-// Deletes a file. False on failure.
+// Deletes a file. False on failure, and while another process holds the file open.
 bool DeleteFile(const std::string& path);
 // Removes an empty folder. False on failure.
 bool RemoveDir(const std::string& path);

@@ -36,6 +36,13 @@ enum class FormChange {
   kColor,
 };
 
+// Where the pointer is for a form, as the window system routes it.
+struct TPointerState {
+  bool inside = false;  // over the form's client area, and not over a see-through part, another window above
+                        // it or a control with a window of its own
+  int x = 0, y = 0;  // client coordinates, when inside
+};
+
 // One file-open dialog, as the folder chooser sets it up.
 struct OpenDialogRequest {
   std::string title;
@@ -72,6 +79,10 @@ class Backend {
   virtual void FormChanged(TForm& form, FormChange what) = 0;
   // The pointer's shape over the window.
   virtual void SetCursor(TCursor cursor) = 0;
+  // Where the pointer is now for `form`, asked when the form looks up the picture under a resting pointer
+  // (the window may have moved under it since the last pointer event). nullopt when the backend cannot tell;
+  // the form then keeps what the last pointer event said.
+  virtual std::optional<TPointerState> PointerState(const TForm& form) = 0;
 
   // --- timers: while started, the backend calls timer.Fire() every interval_ms through the loop.
   virtual void StartTimer(TTimer& timer, int interval_ms) = 0;

@@ -23,6 +23,8 @@ class FakeBackend : public Backend {
   // The answer of the next open dialog: a full file name (confirmed) or nullopt (cancelled). Dialogs without a
   // queued answer are cancelled.
   void QueueDialogAnswer(std::optional<std::string> file_name) { dialog_answers_.push_back(std::move(file_name)); }
+  // What PointerState answers from now on, for every form; nullopt (the default): it cannot tell.
+  void SetPointerState(std::optional<TPointerState> state) { pointer_ = state; }
 
   // --- driving
   // Fires every running timer once, in the order they were started. False when none was running.
@@ -60,6 +62,7 @@ class FakeBackend : public Backend {
   void RepaintNow(TGauge& gauge) override { ++repaints_[&gauge]; }
   void FormChanged(TForm& form, FormChange what) override { form_changes_.emplace_back(&form, what); }
   void SetCursor(TCursor cursor) override { cursor_ = cursor; }
+  std::optional<TPointerState> PointerState(const TForm& /*form*/) override { return pointer_; }
   void StartTimer(TTimer& timer, int interval_ms) override;
   void StopTimer(TTimer& timer) override;
   void MessageBox(const std::string& title, const std::string& text) override {
@@ -74,6 +77,7 @@ class FakeBackend : public Backend {
   TSize screen_{1920, 1080};
   std::map<TBorderStyle, TSize> frames_;
   std::deque<std::optional<std::string>> dialog_answers_;
+  std::optional<TPointerState> pointer_;
   std::vector<TTimer*> timers_;  // running, in start order
 
   std::vector<MessageBoxCall> message_boxes_;

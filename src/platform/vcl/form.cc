@@ -1,6 +1,7 @@
 #include "platform/vcl/form.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/vcl/application.h"
 #include "platform/vcl/image.h"
@@ -50,12 +51,14 @@ void TForm::SetLeft(int v) {
   if (v == left_) return;
   left_ = v;
   GetBackend().FormChanged(*this, FormChange::kBounds);
+  UpdateHover();
 }
 
 void TForm::SetTop(int v) {
   if (v == top_) return;
   top_ = v;
   GetBackend().FormChanged(*this, FormChange::kBounds);
+  UpdateHover();
 }
 
 void TForm::SetWidth(int v) {
@@ -105,6 +108,7 @@ void TForm::SetTransparentColor(bool v) {
   if (v == transparent_color_) return;
   transparent_color_ = v;
   GetBackend().FormChanged(*this, FormChange::kTransparency);
+  UpdateHover();
 }
 
 void TForm::SetTransparentColorValue(TColor c) {
@@ -129,6 +133,10 @@ void TForm::Close() {
   if (Application->MainForm() == this) Application->Terminate();
 }
 
+void TForm::CloseRequest() {
+  Application->Dispatch([this] { Close(); });
+}
+
 void TForm::DoCreate() {
   if (!OnCreate) return;
   Application->Dispatch([this] { OnCreate(this); });
@@ -147,7 +155,17 @@ void TForm::UpdateHover() {
     hover_pending_ = true;
     return;
   }
+  RefreshPointer();
   LookUpHover();
+}
+
+void TForm::RefreshPointer() {
+  if (closed_) return;
+  if (std::optional<TPointerState> p = GetBackend().PointerState(*this)) {
+    pointer_inside_ = p->inside;
+    pointer_x_ = p->x;
+    pointer_y_ = p->y;
+  }
 }
 
 void TForm::FlushPendingHover() {
@@ -167,7 +185,10 @@ void TForm::FlushPendingHover() {
       if (!form->hover_pending_) continue;
       any = true;
       form->hover_pending_ = false;
-      Application->Dispatch([form] { form->LookUpHover(); });
+      Application->Dispatch([form] {
+        form->RefreshPointer();
+        form->LookUpHover();
+      });
     }
     if (!any) return;
   }

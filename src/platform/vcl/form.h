@@ -6,9 +6,10 @@
 // pointer's position (client coordinates); disabled pictures let the pointer through to what lies below. When
 // that picture changes, the old one gets OnMouseLeave and then the new one OnMouseEnter, and the cursor becomes
 // the new picture's (crDefault over none). The look-up runs on every pointer move and again after every change of
-// a control's visibility, enabled state or place, so a picture shown under a resting pointer is entered, and one
-// hidden under it is left, without the pointer moving. A click goes to the picture under the pointer after that
-// look-up.
+// a control's visibility, enabled state or place and of the form's place, size or see-through colour, so a
+// picture shown under a resting pointer is entered, and one hidden under it is left, without the pointer moving.
+// Those look-ups first ask the backend where the pointer is (Backend::PointerState): the window may have moved
+// under a pointer that did not. A click goes to the picture under the pointer after that look-up.
 //
 // A window system reports the pointer between events, never inside one: a handler that switches pictures under a
 // resting pointer must not see enter and leave events half-way through its own work. So while the application
@@ -81,6 +82,10 @@ class TForm : public TComponent {
   void DoCreate();
   TNotifyEvent OnCreate;
 
+  // Entry point for the backend: the window system asks to close the window (the window manager's close
+  // request, a frame's close box). Closes it as Close does, through the dispatcher.
+  void CloseRequest();
+
   // Entry points for the backend, in client coordinates; handlers run through the dispatcher.
   void PointerMove(int x, int y);
   void PointerLeft();
@@ -100,6 +105,8 @@ class TForm : public TComponent {
  private:
   TSize Frame() const;
   void ClientResized(int old_cw, int old_ch);
+  // Takes the pointer's place from the backend, when it can tell.
+  void RefreshPointer();
   // The look-up itself: sends leave and enter to the pictures concerned.
   void LookUpHover();
 

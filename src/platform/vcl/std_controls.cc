@@ -44,14 +44,30 @@ void TStaticText::SetCaption(const std::string& caption) {
   Changed();
 }
 
-void TStrings::Add(const std::string& line) {
-  lines_.push_back(line);
+void TStrings::Add(std::string_view line) {
+  text_.append(line);
+  ends_.push_back(text_.size());
   if (OnChange) OnChange();
 }
 
 void TStrings::Clear() {
-  lines_.clear();
+  // Gives the memory back: a cleared memo may have held a long run's log.
+  std::string().swap(text_);
+  std::vector<size_t>().swap(ends_);
   if (OnChange) OnChange();
+}
+
+std::string_view TStrings::operator[](int index) const {
+  const size_t i = static_cast<size_t>(index);
+  const size_t begin = i == 0 ? 0 : ends_.at(i - 1);
+  return std::string_view(text_).substr(begin, ends_.at(i) - begin);
+}
+
+std::vector<std::string> TStrings::Lines() const {
+  std::vector<std::string> lines;
+  lines.reserve(ends_.size());
+  for (int i = 0; i < Count(); ++i) lines.emplace_back((*this)[i]);
+  return lines;
 }
 
 TMemo::TMemo(TComponent* owner, std::string name) : TControl(owner, std::move(name)) {

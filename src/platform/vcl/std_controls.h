@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/vcl/control.h"
@@ -74,20 +75,24 @@ class TStaticText : public TControl {
   bool auto_size_ = true;
 };
 
-// A list of lines; tells its owner about every change.
+// A list of lines; tells its owner about every change. The lines lie end to end in one buffer, so a memo that
+// takes millions of lines holds little more than their text, and adding one costs the same however many there
+// are.
 class TStrings {
  public:
-  void Add(const std::string& line);
+  void Add(std::string_view line);
   void Clear();
-  int Count() const { return static_cast<int>(lines_.size()); }
-  // REQUIRES: 0 <= index < Count().
-  const std::string& operator[](int index) const { return lines_.at(static_cast<size_t>(index)); }
-  const std::vector<std::string>& Lines() const { return lines_; }
+  int Count() const { return static_cast<int>(ends_.size()); }
+  // REQUIRES: 0 <= index < Count(). Valid until the next Add or Clear.
+  std::string_view operator[](int index) const;
+  // A copy of every line, in order.
+  std::vector<std::string> Lines() const;
 
   std::function<void()> OnChange;  // set by the owning control
 
  private:
-  std::vector<std::string> lines_;
+  std::string text_;          // the lines, one after the other
+  std::vector<size_t> ends_;  // where each line ends in text_
 };
 
 enum TScrollStyle { ssNone, ssVertical };

@@ -31,6 +31,32 @@ TEST(PicturePlace, FollowsStretchCenterAndProportional) {
   }
 }
 
+TEST(WrapRows, BreaksAfterBlanksAndInsideWordsTooLong) {
+  // Every character 10 wide, a multi-byte one too.
+  const auto ten = [](std::string_view) { return 10.0; };
+  struct Case {
+    const char* line;
+    double width;
+    std::vector<size_t> starts;
+  } cases[] = {
+      {"", 35, {0}},
+      {"abc", 35, {0}},
+      {"ab cd ef", 35, {0, 3, 6}},   // after the blank that fits
+      {"ab cdefgh", 35, {0, 3, 6}},  // a word longer than a row breaks between characters
+      {"abcdefgh", 35, {0, 3, 6}},
+      {"ab ", 30, {0}},                          // a trailing blank needs no row of its own
+      {"\xC4\x85\xC4\x85\xC4\x85", 25, {0, 4}},  // never inside a character
+      {"abc", 5, {0, 1, 2}},                     // a row holds one character even when it is too wide
+      {"a\xFF", 10, {0, 1}},                     // a stray byte is a character of its own
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WrapRows(c.line, c.width, ten), c.starts) << c.line << " at " << c.width;
+  }
+  // Proportional widths: "ii" fits where "mm" does not.
+  const auto narrow_i = [](std::string_view g) { return g == "i" ? 3.0 : 10.0; };
+  EXPECT_EQ(WrapRows("iiii mm", 15, narrow_i), (std::vector<size_t>{0, 5, 6}));
+}
+
 TEST(RgbFrame, BlendsByAlphaInsideClipAndFrameOnly) {
   RgbFrame frame(4, 3);
   frame.Fill({0, 0, 4, 3}, 0xFFFFFF);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <fstream>
 
+#include "child_process.h"
 #include "common/error.h"
 #include "platform/sys/executable.h"
 #include "sys_fixture.h"
@@ -39,6 +41,20 @@ TEST_F(SysutilsTest, FileAndFolderServices) {
   EXPECT_TRUE(DeleteFile("C:\\file.txt"));
   EXPECT_FALSE(DeleteFile("C:\\file.txt"));
   EXPECT_FALSE(std::filesystem::exists(root_ / "c/file.txt"));
+}
+
+// As on Windows, a file that another program holds open cannot be deleted; our own descriptors do not count.
+TEST_F(SysutilsTest, DeleteFileLeavesAFileAnotherProcessHoldsOpen) {
+  const std::string host = MakeFile("c/dodatki.mdb", "db");
+  test_support::ChildProcess holder("/bin/sh", {"sh", "-c", "exec 3<\"$1\"; exec sleep 30", "sh", host});
+  ASSERT_GT(holder.pid(), 0);
+  ASSERT_TRUE(holder.WaitForDescriptor(3, host));
+  EXPECT_FALSE(DeleteFile("C:\\dodatki.mdb"));
+  EXPECT_EQ(Content("c/dodatki.mdb"), "db");
+  holder.Stop();
+  std::ifstream own(host);
+  EXPECT_TRUE(DeleteFile("C:\\dodatki.mdb"));
+  EXPECT_FALSE(std::filesystem::exists(host));
 }
 
 TEST_F(SysutilsTest, DirectoryEmptinessAndDelete) {

@@ -10,6 +10,21 @@ namespace quillark {
 namespace {
 
 using EditTest = VclTest;
+using MemoTest = VclTest;
+
+TEST_F(MemoTest, LinesComeBackAsAddedAndEachAddTellsTheBackend) {
+  TMemo memo(nullptr, "infoBox");
+  const std::vector<std::string> lines = {"", "Inicjalizacja.", std::string(300, 'x'), "zażółć", ""};
+  for (const std::string& line : lines) memo.Lines().Add(line);
+  EXPECT_EQ(backend_.InvalidateCount(memo), static_cast<int>(lines.size()));
+  ASSERT_EQ(memo.Lines().Count(), static_cast<int>(lines.size()));
+  EXPECT_EQ(memo.Lines().Lines(), lines);
+  EXPECT_EQ(memo.Lines()[3], "zażółć");
+  memo.Lines().Clear();
+  EXPECT_EQ(memo.Lines().Count(), 0);
+  memo.Lines().Add("again");
+  EXPECT_EQ(memo.Lines().Lines(), std::vector<std::string>{"again"});
+}
 
 TEST_F(EditTest, OnChangeRunsInsideTheSetterAndOnlyForANewText) {
   TEdit edit(nullptr, "Edit1");

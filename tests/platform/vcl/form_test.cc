@@ -1,6 +1,8 @@
+#include "platform/vcl/form.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/vcl/form.h"
+#include "platform/vcl/application.h"
 #include "platform/vcl/image.h"
 #include "platform/vcl/std_controls.h"
 #include "vcl_test_util.h"
@@ -80,6 +82,32 @@ TEST_F(PointerTest, VisibilityChangesUnderARestingPointerAreSeen) {
   EXPECT_EQ(events_, (std::vector<std::string>{"leave Normal", "enter Hover", "leave Hover", "enter Normal",
                                                "leave Normal"}));
   EXPECT_EQ(form_.HoveredImage(), nullptr);
+}
+
+// The window moved under a pointer that did not: the look-ups after the move, and after pictures were shown,
+// take the pointer's place from the window system, not from the last pointer event.
+TEST_F(PointerTest, LookUpsAskWhereARestingPointerIsNow) {
+  form_.PointerMove(120, 15);  // over Other
+  events_.clear();
+  normal_.Hide();
+  backend_.SetPointerState(
+      TPointerState{true, 20, 15});  // the form moved: the pointer is now over the button
+  form_.SetLeft(form_.Left() - 100);
+  EXPECT_EQ(events_, (std::vector<std::string>{"leave Other"}));
+  normal_.Show();
+  EXPECT_EQ(form_.HoveredImage(), &normal_);
+  // Over a see-through part, another window or a control with a window of its own: outside.
+  backend_.SetPointerState(TPointerState{false, 20, 15});
+  form_.SetTransparentColor(true);
+  EXPECT_EQ(form_.HoveredImage(), nullptr);
+  EXPECT_EQ(events_, (std::vector<std::string>{"leave Other", "enter Normal", "leave Normal"}));
+  // Inside a handler the look-up waits until the handler has returned, and asks then.
+  Application->Dispatch([&] {
+    backend_.SetPointerState(TPointerState{true, 30, 20});
+    form_.SetTransparentColor(false);
+    EXPECT_EQ(form_.HoveredImage(), nullptr);
+  });
+  EXPECT_EQ(form_.HoveredImage(), &normal_);
 }
 
 TEST_F(PointerTest, AHandlerThatSwapsPicturesIsNotFollowedByAStaleEnter) {
