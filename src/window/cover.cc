@@ -73,6 +73,9 @@ void TForm1::setCover(const std::string& cover) {
   BG.SetHeight(ClientHeight());
   // Encodes only the scaled pixels; a fitted picture keeps the file's own JPEG data.
   jpg.JPEGNeeded();
+  // A fitted picture is decoded here, inside the handler, so that a file the decoder refuses is reported like
+  // any error of this call (and BG keeps its picture), not when the window is next painted.
+  jpg.DIBNeeded();
   BG.Picture().Assign(jpg);
   BG.SetStretch(false);
   BG.SetVisible(true);

@@ -21,6 +21,7 @@
 //   dialogentries          -> the lines of its list (DialogEntries)
 //   dialogtexts            -> its own words, on view or hidden (DialogTexts)
 //   dialogpoint WHAT       -> "X Y": a screen point on a part of the open folder dialog (DialogPoint)
+//   xerror                 -> "ok": a request that the X server refuses (freeing a pixmap that is not there)
 //   stopat N POINT         -> "ok": the program stops itself (SIGSTOP) when it meets the checkpoint named
 //                             POINT (common/checkpoint.h) for the N-th time from now on, so that a test can
 //                             cut it there with SIGKILL
@@ -42,6 +43,10 @@
 #include "tests/e2e/fltk_dialog_probe.h"
 #include "tests/e2e/fltk_font_probe.h"
 #include "window/main.h"
+// Xlib's macros (None, Bool, Status, ...) would break the headers above.
+// clang-format off
+#include <FL/x.H>
+// clang-format on
 
 namespace quillark {
 
@@ -101,6 +106,10 @@ std::string Answer(const std::string& line) {
   if (command == "sync") return "ok";
   if (command == "start") {
     Form1->Timer1.SetEnabled(true);
+    return "ok";
+  }
+  if (command == "xerror") {
+    XFreePixmap(fl_display, 1);
     return "ok";
   }
   if (command == "stopat") {

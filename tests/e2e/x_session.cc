@@ -23,6 +23,15 @@ namespace quillark::e2e {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The program's windows come and go between a query of the window tree and a look at one of them (a window
+// that takes a frame is made anew): an error for a window that is gone is an expected outcome here, and the
+// call that met it reports failure. Xlib's own handler would end the test.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
 pid_t Spawn(const std::vector<std::string>& argv, const SpawnIo& io) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -115,12 +124,16 @@ bool Near(unsigned long pixel, unsigned long want, int tolerance) {
   return true;
 }
 
-XSession::~XSession() {
+XSession::~XSession() { StopServer(); }
+
+void XSession::StopServer() {
   if (display_ != nullptr) XCloseDisplay(display_);
+  display_ = nullptr;
   if (xvfb_ > 0) {
     kill(xvfb_, SIGTERM);
     waitpid(xvfb_, nullptr, 0);
   }
+  xvfb_ = -1;
 }
 
 std::string XSession::Start() {
@@ -137,6 +150,7 @@ std::string XSession::Start() {
   if (number.empty()) return "Xvfb did not start";
   setenv("DISPLAY", (":" + number).c_str(), 1);
   display_ = XOpenDisplay(nullptr);
+  XSetErrorHandler(IgnoreXError);
   return display_ != nullptr ? "" : "cannot connect to Xvfb";
 }
 

@@ -80,6 +80,10 @@ class XSession {
   // connects; an empty string, or what failed.
   std::string Start();
 
+  // Closes the test's connection and ends the server, as when a display goes away under its programs. Nothing
+  // of the session may be used afterwards.
+  void StopServer();
+
   Display* display() const { return display_; }
   Window root() const { return DefaultRootWindow(display_); }
 

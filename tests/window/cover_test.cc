@@ -14,6 +14,7 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/fake_backend.h"
 #include "tests/common/drive_sandbox.h"
+#include "tests/platform/picture/jpeg_samples.h"
 #include "window/main.h"
 
 namespace quillark {
@@ -257,6 +258,66 @@ TEST_F(CoverTest, UnreadablePictureRaisesAndKeepsTheCover) {
   EXPECT_EQ(form_->Left(), 5);
   EXPECT_EQ(form_->BG.Picture().Graphic(), before);
   EXPECT_TRUE(form_->BG.Visible());
+}
+
+TEST_F(CoverTest, PicturesMadeForPrintAreShownInTheirColours) {
+  // Red ink over the left half, nothing on the right: red and white on the screen, fitted and scaled alike.
+  fake_.SetScreenSize(1366, 768);
+  for (const auto& [w, h] : {std::pair{640, 480}, std::pair{1920, 1080}}) {
+    std::vector<uint8_t> ink(static_cast<size_t>(w) * h * 4, 0);
+    for (size_t i = 0; i < ink.size(); i += 4) {
+      if (static_cast<int>(i / 4 % w) < w / 2) ink[i + 1] = ink[i + 2] = 255;
+    }
+    form_->setCover(
+        Put("install.jpg", test_support::EncodeCmykJpeg(w, h, ink, test_support::CmykLayout::kYcckAdobe)));
+    const Raster shown = Shown().ToRaster();
+    const auto rgb = [&](int x, int y) {
+      const uint8_t* p = &shown.rgba[(static_cast<size_t>(y) * shown.width + x) * 4];
+      return std::vector<int>{p[0], p[1], p[2]};
+    };
+    const auto near = [](std::vector<int> got, std::vector<int> want) {
+      for (int c = 0; c < 3; ++c) {
+        if (std::abs(got[c] - want[c]) > 6) return false;
+      }
+      return true;
+    };
+    EXPECT_TRUE(near(rgb(shown.width / 4, shown.height / 2), {255, 0, 0})) << w;
+    EXPECT_TRUE(near(rgb(shown.width * 3 / 4, shown.height / 2), {255, 255, 255})) << w;
+  }
+}
+
+TEST_F(CoverTest, PictureTheDecoderRefusesRaisesInsideTheCallAndKeepsTheCover) {
+  fake_.SetScreenSize(1366, 768);
+  form_->setCover(Put("good.jpg", FlatJpeg(640, 480)));
+  const TGraphic* before = form_->BG.Picture().Graphic();
+  const std::vector<uint8_t> progressive =
+      test_support::EncodeRgbJpeg(Raster{600, 400, std::vector<uint8_t>(600 * 400 * 4, 200)}, true);
+  const std::vector<uint8_t> broken = test_support::BreakScan(progressive, 5);
+
+  // Fitted: the header reads and the window takes its size; the later scan fails before BG takes the picture.
+  form_->infoBox.Lines().Clear();
+  form_->SetLeft(5);
+  EXPECT_THROW(form_->setCover(Put("install.jpg", broken)), Error);
+  EXPECT_EQ(Log(),
+            (Lines{"JPG: [600x400]", "FormBorder: [0x0]", "Nowy Form: [600x400]", "Pic  [600 x 400]"}));
+  EXPECT_EQ(form_->BG.Picture().Graphic(), before);
+  EXPECT_EQ(form_->Left(), 5) << "not centred";
+
+  // Through the dispatcher, as a handler meets it: one message box, and the program goes on.
+  fake_.ClearRecords();
+  Application->Dispatch([&] { form_->setCover("C:\\install.jpg"); });
+  ASSERT_EQ(fake_.MessageBoxes().size(), 1u);
+  EXPECT_NE(fake_.MessageBoxes()[0].text.find("cannot decode JPEG picture"), std::string::npos)
+      << fake_.MessageBoxes()[0].text;
+
+  // Scaled: the full decode comes first, right after the scaling line.
+  form_->infoBox.Lines().Clear();
+  const std::vector<uint8_t> big =
+      test_support::EncodeRgbJpeg(Raster{1400, 300, std::vector<uint8_t>(1400 * 300 * 4, 200)}, true);
+  EXPECT_THROW(form_->setCover(Put("install.jpg", test_support::BreakScan(big, 5))), Error);
+  EXPECT_EQ(Log(), (Lines{"JPG: [1400x300]", "FormBorder: [0x0]",
+                          "Reskalujemy okładkę do małego ekranu : [1366x768]"}));
+  EXPECT_EQ(form_->BG.Picture().Graphic(), before);
 }
 
 }  // namespace

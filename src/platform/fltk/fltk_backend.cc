@@ -6,12 +6,17 @@
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/cursorfont.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/fltk/fltk_folder_dialog.h"
 #include "platform/fltk/fltk_form_window.h"
 #include "platform/fltk/fltk_message_box.h"
 #include "platform/fltk/fltk_settings.h"
+#include "platform/vcl/application.h"
 #include "platform/vcl/control.h"
 #include "platform/vcl/form.h"
 #include "platform/vcl/timer.h"
@@ -44,6 +49,40 @@ Cursor XCursorFor(TCursor cursor) {
   }
 }
 
+// What ReportLater holds until the loop shows it, and every text shown so far.
+std::vector<std::string>& QueuedReports() {
+  static auto* queued = new std::vector<std::string>;
+  return *queued;
+}
+
+std::set<std::string>& ShownReports() {
+  static auto* shown = new std::set<std::string>;
+  return *shown;
+}
+
+// Xlib calls this from inside whatever call read the error; it must not make requests itself, so the error
+// only becomes text here and is shown later. Xlib's own handler would end the program.
+int OnXError(Display* display, XErrorEvent* event) {
+  char what[256] = "";
+  XGetErrorText(display, event->error_code, what, sizeof what);
+  const std::string number = std::to_string(event->request_code);
+  const std::string fallback = "request " + number + "." + std::to_string(event->minor_code);
+  char request[128] = "";
+  XGetErrorDatabaseText(display, "XRequest", number.c_str(), fallback.c_str(), request, sizeof request);
+  FltkBackend::ReportLater(std::string("X server: ") + what + " in " + request);
+  return 0;
+}
+
+// Without its display the program can show nothing more. Xlib ends the program when this returns; it ends
+// here, with a message, and once only should a destructor at exit reach the dead connection again.
+int OnXIoError(Display* display) {
+  static bool exiting = false;
+  if (exiting) std::_Exit(1);
+  exiting = true;
+  std::fprintf(stderr, "quillark: lost the connection to the X display %s\n", DisplayString(display));
+  std::exit(1);
+}
+
 }  // namespace
 
 bool FltkBackend::OpenDisplay() {
@@ -53,7 +92,26 @@ bool FltkBackend::OpenDisplay() {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return false;
   fl_open_display(display);
+  XSetErrorHandler(OnXError);
+  XSetIOErrorHandler(OnXIoError);
   return true;
+}
+
+void FltkBackend::ReportLater(const std::string& text) {
+  if (ShownReports().count(text) != 0) return;
+  for (const std::string& queued : QueuedReports()) {
+    if (queued == text) return;
+  }
+  QueuedReports().push_back(text);
+}
+
+void FltkBackend::ShowReports() {
+  while (!QueuedReports().empty()) {
+    const std::string text = QueuedReports().front();
+    QueuedReports().erase(QueuedReports().begin());
+    ShownReports().insert(text);
+    Application->ShowException(text);
+  }
 }
 
 FltkBackend::FltkBackend() {
@@ -133,7 +191,13 @@ void FltkBackend::CloseForm(TForm& form) {
 
 void FltkBackend::RunLoop() {
   quit_ = false;
-  while (!quit_) Fl::wait(1e20);
+  while (!quit_) {
+    Fl::wait(1e20);
+    ShowReports();
+  }
+  // The window has closed: what is left can only be written out.
+  for (const std::string& text : QueuedReports()) std::fprintf(stderr, "quillark: %s\n", text.c_str());
+  QueuedReports().clear();
 }
 
 void FltkBackend::Invalidate(TControl& control) {

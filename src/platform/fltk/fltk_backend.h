@@ -25,9 +25,18 @@ class FormWindow;
 
 class FltkBackend : public Backend {
  public:
-  // Connects to the X display named by DISPLAY. False, with nothing opened, when DISPLAY is unset or the display
-  // cannot be opened. REQUIRES: called once, before a backend is built.
+  // Connects to the X display named by DISPLAY. False, with nothing opened, when DISPLAY is unset or the
+  // display cannot be opened. REQUIRES: called once, before a backend is built.
+  //
+  // From then on an error that the X server reports for a request (a protocol error) does not end the
+  // program: it is shown by ReportLater. A lost connection to the display ends the program with a message on
+  // standard error and exit status 1.
   static bool OpenDisplay();
+
+  // Shows `text` in the application's message box (TApplication::ShowException) once the message loop has
+  // control again, for errors that arise where no handler can take them: X protocol errors, drawing. The same
+  // text is shown once a run, so that an error repeated by every redraw does not bury the window in boxes.
+  static void ReportLater(const std::string& text);
 
   // REQUIRES: OpenDisplay() succeeded. At most one backend exists at a time.
   FltkBackend();
@@ -68,6 +77,8 @@ class FltkBackend : public Backend {
     double seconds;
   };
   static void OnTimeout(void* slot);
+  // Shows what ReportLater queued.
+  static void ShowReports();
   static void OnInput(int fd, void* self);
   static int DispatchEvent(int event, Fl_Window* window);
 

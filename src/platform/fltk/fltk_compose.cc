@@ -20,6 +20,12 @@ Rect Rect::Union(const Rect& o) const {
   return {l, t, r - l, b - t};
 }
 
+Rect ServerBounds(int left, int top, int width, int height) {
+  return {std::clamp(left, kMinServerCoordinate, kMaxServerCoordinate),
+          std::clamp(top, kMinServerCoordinate, kMaxServerCoordinate), std::clamp(width, 1, kMaxServerSide),
+          std::clamp(height, 1, kMaxServerSide)};
+}
+
 Rect PicturePlace(int pic_w, int pic_h, const Rect& control, const PictureFit& fit) {
   int w = pic_w, h = pic_h;
   if (fit.proportional && pic_w > 0 && pic_h > 0) {

@@ -24,6 +24,17 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// The X protocol carries a window's or pixmap's width and height in 16 bits, the server draws with signed
+// 16-bit coordinates and refuses pixmaps wider or higher than 32767. A form may ask for any size: its window
+// is kept within these bounds, as a window system clamps a window to what it can show instead of failing.
+inline constexpr int kMaxServerSide = 32767;
+inline constexpr int kMinServerCoordinate = -32768;
+inline constexpr int kMaxServerCoordinate = 32767;
+
+// The window's place for a form at `left`, `top` with the client size `width` x `height`: each side 1 to
+// kMaxServerSide, the corner within the server's coordinates.
+Rect ServerBounds(int left, int top, int width, int height);
+
 // How a picture control draws its picture.
 struct PictureFit {
   bool stretch = false;       // over the whole control

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/fltk/fltk_backend.h"
 #include "platform/fltk/fltk_look.h"
 #include "platform/fltk/fltk_memo.h"
 #include "platform/fltk/fltk_title.h"
@@ -103,9 +104,9 @@ class StaticTextBox : public Fl_Widget {
 
 }  // namespace
 
-FormWindow::FormWindow(TForm& form)
-    : Fl_Window(form.Left(), form.Top(), std::max(form.ClientWidth(), 1), std::max(form.ClientHeight(), 1)),
-      form_(form) {
+FormWindow::FormWindow(TForm& form) : Fl_Window(0, 0, 1, 1), form_(form) {
+  const Rect bounds = ServerBounds(form.Left(), form.Top(), form.ClientWidth(), form.ClientHeight());
+  resize(bounds.x, bounds.y, bounds.w, bounds.h);
   resizable(nullptr);  // the components place every control; FLTK must not move them
   callback(OnWindowCallback, this);
   box(FL_NO_BOX);
@@ -141,7 +142,8 @@ void FormWindow::OnWindowCallback(Fl_Widget* /*w*/, void* self) {
 }
 
 void FormWindow::SyncBounds() {
-  resize(form_.Left(), form_.Top(), std::max(form_.ClientWidth(), 1), std::max(form_.ClientHeight(), 1));
+  const Rect bounds = ServerBounds(form_.Left(), form_.Top(), form_.ClientWidth(), form_.ClientHeight());
+  resize(bounds.x, bounds.y, bounds.w, bounds.h);
   pending_ = Client();
   redraw();
   if (form_.TransparentColor() && shown()) Render(Client());
@@ -318,9 +320,17 @@ void FormWindow::draw() {
     }
   }
   if (!pending_.Empty()) {
-    Render(pending_);
+    const Rect region = pending_;
     pending_ = {};
+    // The toolkit draws from its loop, outside every handler: an error here (memory for a picture) is shown
+    // in the application's message box once the loop has control again, instead of ending the program.
+    try {
+      Render(region);
+    } catch (const std::exception& e) {
+      FltkBackend::ReportLater(e.what());
+    }
   }
+  if (offscreen_ == 0) return;
   if (damage() & ~FL_DAMAGE_CHILD) {
     fl_copy_offscreen(0, 0, w(), h(), offscreen_, 0, 0);
     for (int i = 0; i < children(); ++i) draw_child(*child(i));

@@ -6,6 +6,7 @@
 
 #include "common/error.h"
 #include "platform/picture/bitmap.h"
+#include "platform/picture/jpeg_markers.h"
 #include "platform/picture/picture_file.h"
 #include "platform/picture/raster.h"
 
@@ -30,6 +31,22 @@ TjHandle NewHandle(tjhandle h, const std::string& name) {
 
 std::string TjError(void* h) { return tjGetErrorStr2(h); }
 
+// Every decode stops past the library's own bound on scans, should it count more than the marker walk did.
+constexpr int kDecodeFlags = TJFLAG_LIMITSCANS;
+
+// CMYK samples, 4 bytes a pixel, to RGBA in place: each colour is its complement's share of white left by
+// the black ink, (255 - c) * (255 - k) / 255. Inverted samples already hold 255 - ink.
+void CmykToRgba(Raster& r, bool inverted) {
+  const size_t pixels = static_cast<size_t>(r.width) * static_cast<size_t>(r.height);
+  for (size_t i = 0; i < pixels; ++i) {
+    uint8_t* p = &r.rgba[i * 4];
+    unsigned keep[4];
+    for (int k = 0; k < 4; ++k) keep[k] = inverted ? p[k] : 255u - p[k];
+    for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((keep[c] * keep[3] + 127) / 255);
+    p[3] = 255;
+  }
+}
+
 }  // namespace
 
 void TJPEGImage::LoadFromFile(const std::string& path, const std::string& name) {
@@ -44,8 +61,16 @@ void TJPEGImage::LoadFromBytes(std::span<const uint8_t> data, const std::string&
   }
   if (width <= 0 || height <= 0) throw MakeError(ErrorKind::kCorrupt, name, "not a JPEG picture (no size)");
   CheckPictureSize(name, width, height);
+  const JpegMarkers markers = ReadJpegMarkers(data);
+  if (markers.scans > kMaxScans) {
+    throw MakeError(ErrorKind::kUnsupported, name,
+                    "too many scans in JPEG picture (" + std::to_string(markers.scans) + ", at most " +
+                        std::to_string(kMaxScans) + ")");
+  }
   name_ = name;
   jpeg_.assign(data.begin(), data.end());
+  cmyk_ = colorspace == TJCS_CMYK || colorspace == TJCS_YCCK;
+  inverted_ = markers.adobe;
   pixels_ = Raster();
   has_pixels_ = false;
   width_ = width;
@@ -58,12 +83,16 @@ Raster TJPEGImage::Decode(int scale_denom) const {
   const int w = TJSCALED(width_, factor);
   const int ht = TJSCALED(height_, factor);
   Raster r = MakeRaster(name_, w, ht, 0);
+  // The library converts YCCK to CMYK but CMYK to no RGB: that step is ours. Both formats take 4 bytes.
+  const int format = cmyk_ ? TJPF_CMYK : TJPF_RGBA;
   // Warnings (data cut short, a bad marker after the picture) leave a usable picture, as other viewers show
   // it.
-  if (tjDecompress2(h.get(), jpeg_.data(), jpeg_.size(), r.rgba.data(), w, 0, ht, TJPF_RGBA, 0) != 0 &&
-      tjGetErrorCode(h.get()) != TJERR_WARNING) {
+  const int rc =
+      tjDecompress2(h.get(), jpeg_.data(), jpeg_.size(), r.rgba.data(), w, 0, ht, format, kDecodeFlags);
+  if (rc != 0 && tjGetErrorCode(h.get()) != TJERR_WARNING) {
     throw MakeError(ErrorKind::kCorrupt, name_, "cannot decode JPEG picture (" + TjError(h.get()) + ")");
   }
+  if (cmyk_) CmykToRgba(r, inverted_);
   return r;
 }
 
@@ -76,6 +105,8 @@ void TJPEGImage::DIBNeeded() {
 void TJPEGImage::Assign(const TBitmap& bitmap) {
   jpeg_.clear();
   jpeg_.shrink_to_fit();
+  cmyk_ = false;
+  inverted_ = false;
   pixels_ = bitmap.ToRaster();
   has_pixels_ = true;
   width_ = pixels_.width;
@@ -94,15 +125,17 @@ void TJPEGImage::JPEGNeeded() {
     throw MakeError(ErrorKind::kInvalidArgument, name_,
                     "cannot encode JPEG picture (" + TjError(h.get()) + ")");
   jpeg_.assign(out, out + size);
+  // What is shown is the encoding, with its losses.
+  pixels_ = Decode(1);
 }
 
 Raster TJPEGImage::ToRaster() const {
-  if (!jpeg_.empty()) return Decode(1);
-  return pixels_;
+  if (has_pixels_) return pixels_;
+  return Decode(1);
 }
 
 Raster TJPEGImage::ToRasterCovering(int width, int height) const {
-  if (jpeg_.empty()) return pixels_;
+  if (has_pixels_) return pixels_;
   for (int denom : {8, 4, 2}) {
     const tjscalingfactor factor = {1, denom};
     if (TJSCALED(width_, factor) >= width && TJSCALED(height_, factor) >= height) return Decode(denom);

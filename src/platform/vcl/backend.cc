@@ -14,9 +14,10 @@ void SetBackend(Backend* backend) { current = backend; }
 
 Backend& GetBackend() {
   if (current != nullptr) return *current;
-  // Components built before any backend is chosen (and tests that do not care) talk to this one.
-  static FakeBackend silent;
-  return silent;
+  // Components built before any backend is chosen (and tests that do not care) talk to this one. Never
+  // destroyed, for the same reason as the list of live forms: a form alive at exit stops its timer here.
+  static auto* silent = new FakeBackend;
+  return *silent;
 }
 
 TColor ColorToRGB(TColor color) {

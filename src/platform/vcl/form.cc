@@ -10,10 +10,12 @@ namespace quillark {
 
 namespace {
 
-// Every live form, for the pending pointer look-ups.
+// Every live form, for the pending pointer look-ups. Never destroyed: forms still alive when the process
+// exits (the application object owns them, and it is destroyed among the static objects, in an order no file
+// controls) leave this list in their destructors.
 std::vector<TForm*>& LiveForms() {
-  static std::vector<TForm*> forms;
-  return forms;
+  static auto* forms = new std::vector<TForm*>;
+  return *forms;
 }
 
 }  // namespace

@@ -11,6 +11,24 @@ Raster Solid(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   return out;
 }
 
+TEST(ServerBounds, KeepsTheWindowWithinWhatTheServerTakes) {
+  struct Case {
+    const char* what;
+    Rect form, expected;
+  } cases[] = {
+      {"a usual window as it is", {239, 134, 888, 500}, {239, 134, 888, 500}},
+      {"the largest sides as they are", {0, 0, 32767, 32767}, {0, 0, 32767, 32767}},
+      // A 1 x 16384 cover scaled to 65 % of a 1366-pixel screen: 888 x 14548992, whose height is 0 in 16
+      // bits.
+      {"a tall cover", {163, 91, 888, 14548992}, {163, 91, 888, 32767}},
+      {"centred above the screen", {-200, -7274112, 70000, 14548992}, {-200, -32768, 32767, 32767}},
+      {"no size", {40000, 5, 0, -3}, {32767, 5, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ServerBounds(c.form.x, c.form.y, c.form.w, c.form.h), c.expected) << c.what;
+  }
+}
+
 TEST(PicturePlace, FollowsStretchCenterAndProportional) {
   const Rect control{5, 32, 441, 457};
   struct Case {

@@ -11,11 +11,14 @@
 #include "platform/picture/bitmap.h"
 #include "platform/picture/raster.h"
 #include "test_pictures.h"
+#include "tests/platform/picture/jpeg_samples.h"
 
 namespace quillark {
 namespace {
 
+using test_support::CmykLayout;
 using test_support::EncodeJpeg;
+using test_support::EncodeRgbJpeg;
 using test_support::MakePattern;
 using test_support::PixelAt;
 
@@ -220,6 +223,108 @@ TEST(JpegImage, RefusesPicturesLargerThanWeHold) {
                                            std::to_string(c.height) + ")");
     }
   }
+}
+
+TEST(JpegImage, CmykAndYcckPicturesShowTheirColours) {
+  // Four flat 16 x 16 quadrants of ink (cyan, magenta, yellow, black) and the colour each leaves on white.
+  struct Quadrant {
+    uint8_t ink[4];
+    uint32_t rgba;
+  };
+  const Quadrant quadrants[4] = {
+      {{255, 0, 0, 0}, 0xFFFFFF00u},    // cyan
+      {{0, 255, 255, 0}, 0xFF0000FFu},  // red
+      {{0, 0, 0, 128}, 0xFF7F7F7Fu},    // grey
+      {{100, 0, 0, 50}, 0xFFCDCD7Du},   // cyan over a little black: 155 * 205 / 255 = 125
+  };
+  std::vector<uint8_t> ink(32 * 32 * 4);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const Quadrant& q = quadrants[(y / 16) * 2 + x / 16];
+      std::copy(q.ink, q.ink + 4, &ink[(static_cast<size_t>(y) * 32 + x) * 4]);
+    }
+  }
+  for (CmykLayout layout : {CmykLayout::kYcckAdobe, CmykLayout::kCmykAdobe, CmykLayout::kCmykPlain}) {
+    SCOPED_TRACE(static_cast<int>(layout));
+    TJPEGImage jpg;
+    jpg.LoadFromBytes(test_support::EncodeCmykJpeg(32, 32, ink, layout), "print.jpg");
+    EXPECT_EQ(jpg.Width(), 32);
+    jpg.DIBNeeded();
+    const Raster r = jpg.ToRaster();
+    for (int i = 0; i < 4; ++i)
+      ExpectNear(PixelAt(r, (i % 2) * 16 + 8, (i / 2) * 16 + 8), quadrants[i].rgba, 4);
+    // Drawn smaller, the colours stay.
+    TJPEGImage again;
+    again.LoadFromBytes(test_support::EncodeCmykJpeg(32, 32, ink, layout), "print.jpg");
+    ExpectNear(PixelAt(again.ToRasterCovering(8, 8), 2, 2), quadrants[0].rgba, 6);
+  }
+}
+
+TEST(JpegImage, PicturesWithMoreScansThanWeDecodeAreRefusedOnLoad) {
+  // One scan repeated thousands of times makes a small file that would take the decoder minutes.
+  const std::vector<uint8_t> progressive = EncodeRgbJpeg(Quadrants(64, 48), true);  // 10 scans
+  struct Case {
+    int repeats;
+    bool refused;
+  };
+  for (const Case& c :
+       {Case{TJPEGImage::kMaxScans - 10, false}, Case{TJPEGImage::kMaxScans - 9, true}, Case{2000, true}}) {
+    const std::vector<uint8_t> bytes = test_support::RepeatScan(progressive, 9, c.repeats);
+    TJPEGImage jpg;
+    if (!c.refused) {
+      jpg.LoadFromBytes(bytes, "scans.jpg");
+      jpg.DIBNeeded();
+      ExpectNear(PixelAt(jpg.ToRaster(), 8, 8), 0xFF0000E0u, 8);
+      continue;
+    }
+    try {
+      jpg.LoadFromBytes(bytes, "scans.jpg");
+      ADD_FAILURE() << c.repeats << " repeats loaded";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::kUnsupported);
+      EXPECT_EQ(std::string(e.what()), "scans.jpg: too many scans in JPEG picture (" +
+                                           std::to_string(10 + c.repeats) + ", at most 100)");
+    }
+  }
+}
+
+TEST(JpegImage, ProgressivePictureWithABrokenLaterScanRaisesWhenDecoded) {
+  const std::vector<uint8_t> progressive = EncodeRgbJpeg(Quadrants(64, 48), true);
+  TJPEGImage good;
+  good.LoadFromBytes(progressive, "good.jpg");
+  good.DIBNeeded();
+  ExpectNear(PixelAt(good.ToRaster(), 56, 40), 0xFF808080u, 8);
+
+  TJPEGImage jpg;
+  jpg.LoadFromBytes(test_support::BreakScan(progressive, 5), "broken.jpg");  // the header reads
+  try {
+    jpg.DIBNeeded();
+    ADD_FAILURE() << "decoded";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::kCorrupt);
+    EXPECT_EQ(std::string(e.what()).rfind("broken.jpg: cannot decode JPEG picture (", 0), 0u) << e.what();
+  }
+  EXPECT_FALSE(jpg.has_pixels());
+  EXPECT_THROW(jpg.ToRaster(), Error);
+}
+
+TEST(JpegImage, DecodedPixelsServeEveryLaterDrawing) {
+  TJPEGImage jpg;
+  jpg.LoadFromBytes(EncodeJpeg(Quadrants(64, 48)), "once.jpg");
+  jpg.DIBNeeded();
+  // Held pixels are drawn from as they are, at full size, instead of decoding again at a smaller scale.
+  EXPECT_EQ(jpg.ToRasterCovering(8, 6).width, 64);
+  EXPECT_EQ(jpg.Clone()->ToRaster().rgba, jpg.ToRaster().rgba);
+
+  // Pixels encoded again are shown as the encoding decodes, losses included.
+  TBitmap bitmap;
+  bitmap.SetSize(16, 16);
+  bitmap.Canvas().StretchDraw(Rect(0, 0, 16, 16), jpg);
+  jpg.Assign(bitmap);
+  jpg.JPEGNeeded();
+  TJPEGImage decoded;
+  decoded.LoadFromBytes(jpg.jpeg_data(), "again.jpg");
+  EXPECT_EQ(jpg.ToRaster().rgba, decoded.ToRaster().rgba);
 }
 
 }  // namespace

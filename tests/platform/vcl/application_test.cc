@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "common/error.h"
 #include "platform/vcl/timer.h"
 #include "vcl_test_util.h"
@@ -94,6 +96,22 @@ TEST_F(ApplicationTest, ScreenSizeComesFromTheBackend) {
   backend_.SetScreenSize(1366, 768);
   EXPECT_EQ(Screen->Width(), 1366);
   EXPECT_EQ(Screen->Height(), 768);
+}
+
+// A process that exits with its forms alive (the display lost, exit() from a library) destroys the
+// application object among the static objects, after the list of live forms and the silent backend that were
+// made after it. Its forms' destructors must find both still there; a sanitizer build reports any read of
+// freed memory.
+TEST(ApplicationExitTest, FormsAliveAtExitAreDestroyedSafely) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        SetBackend(nullptr);
+        probe_events = new std::vector<std::string>;
+        Application->CreateForm(probe);  // its timer runs on the silent backend
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(3), "");
 }
 
 }  // namespace
