@@ -1,9 +1,12 @@
 // jettool: a small command-line tool for tests and diagnosis of Jet 4 database files.
 //
-//   jettool dump FILE     the user tables, their columns and rows as one JSON document on stdout
+//   jettool dump FILE     the user tables, their columns and rows as one JSON document on stdout, written as
+//                         it is read (a file that turns out damaged half-way leaves the document unfinished)
 //
-// Exit status: 0 on success, 1 on a usage error, 2 when the file cannot be read (the message on stderr).
+// Exit status: 0 on success, 1 on a usage error, 2 when the file cannot be read or the output cannot be
+// written (the message on stderr).
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -149,9 +152,32 @@ const char* TypeName(ColumnType type) {
   return "unknown";
 }
 
+// The document goes out as it is built, a buffer at a time, so that memory does not grow with the file.
+class Output {
+ public:
+  std::string& buffer() { return buffer_; }
+  // Writes the buffer out once it holds enough.
+  void Spill() {
+    if (buffer_.size() >= kChunk) Flush();
+  }
+  // Throws Error(kIo) when stdout cannot be written.
+  void Flush() {
+    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size()) Fail();
+    buffer_.clear();
+    if (std::fflush(stdout) != 0) Fail();
+  }
+
+ private:
+  static constexpr size_t kChunk = 1 << 16;
+  [[noreturn]] static void Fail() { throw quillark::MakeError(quillark::ErrorKind::kIo, "stdout", "write failed"); }
+  std::string buffer_;
+};
+
 int Dump(const std::string& path) {
   const auto db = quillark::jet::Database::Open(path, quillark::jet::OpenMode::kReadOnly);
-  std::string out = "{\"tables\":[";
+  Output output;
+  std::string& out = output.buffer();
+  out = "{\"tables\":[";
   bool first_table = true;
   for (const auto& name : db.TableNames()) {
     const auto table = db.OpenTable(name);
@@ -181,11 +207,12 @@ int Dump(const std::string& path) {
         PutValue(out, (*row)[i]);
       }
       out += ']';
+      output.Spill();
     }
     out += "]}";
   }
   out += "\n]}\n";
-  std::cout << out;
+  output.Flush();
   return 0;
 }
 

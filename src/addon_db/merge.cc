@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "addon_db/merge_key.h"
 #include "addon_db/schema.h"
@@ -36,6 +37,8 @@ constexpr Options kInfoProducent = {"info_producent", "Producent", kInfoProducen
 constexpr Options kDodatki = {"Dodatki", "ID", kDodatkiColumns, true, "Przenosimy dodatki z dodatki_new.mdb", true};
 
 // Every trace line is level 2; in normal mode they are dropped, so they are only built when they will show.
+// The fields a line shows are read at every level all the same (ReadFields), so that a table lacking such a
+// column, or holding a value that cannot be read, fails the merge with and without the trace alike.
 bool Tracing() { return log_level >= 2; }
 
 template <class MakeLine>
@@ -44,7 +47,7 @@ void Trace(MakeLine make_line) {
 }
 
 // A column of an open table, looked up by name at its first use (where a missing column raises) and kept:
-// the searches read the key columns hundreds of millions of times in a large merge.
+// a large merge reads the same columns hundreds of thousands of times.
 class Column {
  public:
   Column(TADOTable& table, const char* name) : table_(table), name_(name) {}
@@ -59,7 +62,23 @@ class Column {
   TField* field_ = nullptr;
 };
 
-bool IsDeleteRow(Column& nazwa) { return nazwa().AsString() == "DELETE"; }
+template <class... Columns>
+void ReadFields(Columns&... columns) {
+  (columns().Value(), ...);
+}
+
+// The routine's columns in one table, in the order of its list.
+std::vector<Column> ColumnsOf(TADOTable& table, std::span<const AddonColumn> list) {
+  std::vector<Column> columns;
+  for (const AddonColumn& c : list) columns.emplace_back(table, c.name);
+  return columns;
+}
+
+// `Nazwa` read as text is exactly "DELETE"; a text is compared where it lies, without a copy.
+bool IsDeleteRow(Column& nazwa) {
+  const Variant& v = nazwa().Value();
+  return v.kind() == jet::ValueKind::kText ? v.text() == "DELETE" : VarToStr(v) == "DELETE";
+}
 
 // KeyEquals, with the common case of two integers first.
 inline bool SameKey(const Variant& a, const Variant& b) {
@@ -67,10 +86,14 @@ inline bool SameKey(const Variant& a, const Variant& b) {
   return KeyEquals(a, b);
 }
 
-// Phase 1's search without its trace lines, from an index of the package table's keys: makes the first
-// package row whose key equals `key` current and returns true, as the walk from the first row would; returns
-// false when there is none. The index is built at the first search and again whenever First meets another
-// number of rows, which only happens when the package table is the destination's own table in one file.
+// The searches answer from an index of the table's keys, with the outcome of a walk from the first row, since
+// a walk costs (rows x rows) comparisons in a large merge. In debug mode a walk follows to show its lines; the
+// index is used in both modes, so that both read the same rows.
+
+// Phase 1's search: makes the first package row whose key equals `key` current and returns true, as the walk
+// from the first row would; returns false when there is none. The index is built at the first search and again
+// whenever First meets another number of rows, which only happens when the package table is the destination's
+// own table in one file.
 class PackageSearch {
  public:
   PackageSearch(TADOTable& table, Column& key) : table_(table), key_(key) {}
@@ -94,9 +117,9 @@ class PackageSearch {
   int rows_ = 0;
 };
 
-// Phase 2's search without its trace lines: whether the destination table holds a row whose key equals
-// `key`. Its keys are read at the first search; every row posted afterwards must be passed to Added. Only the
-// destination table inserts into its file while a routine runs, so nothing else can add a key.
+// Phase 2's search: whether the destination table holds a row whose key equals `key`. Its keys are read at
+// the first search; every row posted afterwards must be passed to Added. Only the destination table inserts
+// into its file while a routine runs, so nothing else can add a key.
 class DestinationSearch {
  public:
   DestinationSearch(TADOTable& table, Column& key) : table_(table), key_(key) {}
@@ -119,6 +142,16 @@ class DestinationSearch {
   std::optional<KeyIndex> index_;
 };
 
+// The lines of a walk over `table` from its first row that stops at the first row whose key equals `key`,
+// or at the end; leaves that row current, as the walk would.
+template <class MakeLine>
+void TraceWalk(TADOTable& table, Column& table_key, const Variant& key, MakeLine make_line) {
+  for (table.First(); !table.Eof(); table.Next()) {
+    Form1->info(2, make_line());
+    if (SameKey(table_key().Value(), key)) return;
+  }
+}
+
 void SetUp(TADOTable& table, TADOConnection* connection, bool read_only, const std::string& data_source,
            const char* name) {
   table.SetActive(false);
@@ -130,9 +163,14 @@ void SetUp(TADOTable& table, TADOConnection* connection, bool read_only, const s
   table.First();
 }
 
-void CopyRow(TADOTable& source, TADOTable& destination, std::span<const AddonColumn> columns) {
+// Copies the current row of the table that `from` reads into a new row of `destination`, column by column in
+// the routine's order, each destination column looked up before the source column.
+void CopyRow(std::vector<Column>& from, TADOTable& destination, std::vector<Column>& to) {
   destination.Insert();
-  for (const AddonColumn& c : columns) destination.FieldByName(c.name).SetValue(source.FieldByName(c.name).Value());
+  for (size_t i = 0; i < to.size(); ++i) {
+    TField& field = to[i]();
+    field.SetValue(from[i]().Value());
+  }
   destination.Post();
   Checkpoint(kCheckpointRowMerged);
 }
@@ -146,8 +184,7 @@ void Merge(const Options& o) {
   SetUp(dn, form.DNconnection.get(), false, v.DNDataSource, o.table);
   SetUp(nw, form.NWconnection.get(), true, v.NWDataSource, o.table);
   Column dn_key(dn, o.key), nw_key(nw, o.key), nw_nazwa(nw, "Nazwa");
-  // In debug mode every search walks its table and shows each comparison; otherwise it is answered from an
-  // index with the same outcome, since a walk costs (rows x rows) comparisons in a large merge.
+  std::vector<Column> dn_columns = ColumnsOf(dn, o.columns), nw_columns = ColumnsOf(nw, o.columns);
   const bool tracing = Tracing();
   PackageSearch package_search(nw, nw_key);
   DestinationSearch destination_search(dn, dn_key);
@@ -155,29 +192,21 @@ void Merge(const Options& o) {
     TADOTable& odt = *form.ODTable;
     SetUp(odt, form.ODConnection.get(), true, v.ODDataSource, o.table);
     Column od_key(odt, o.key), od_nazwa(odt, "Nazwa");
+    std::vector<Column> od_columns = ColumnsOf(odt, o.columns);
 
     // Phase 1: the previous rows, each replaced by its package row, dropped, or kept.
     while (!odt.Eof()) {
+      ReadFields(od_key, od_nazwa);
       Trace([&] { return "[" + od_key().AsString() + "] : " + od_nazwa().AsString(); });
       const Variant& previous_key = od_key().Value();
-      v.findRec = false;
+      v.findRec = package_search.Find(previous_key);
       if (tracing) {
-        nw.First();
-        while (!nw.Eof() && !v.findRec) {
-          Trace([&] { return nw_key().AsString() + " : " + od_key().AsString(); });
-          if (SameKey(nw_key().Value(), previous_key)) {
-            v.findRec = true;
-          } else {
-            nw.Next();
-          }
-        }
-      } else {
-        v.findRec = package_search.Find(previous_key);
+        TraceWalk(nw, nw_key, previous_key, [&] { return nw_key().AsString() + " : " + od_key().AsString(); });
       }
       if (v.findRec) {
-        if (!IsDeleteRow(nw_nazwa)) CopyRow(nw, dn, o.columns);
+        if (!IsDeleteRow(nw_nazwa)) CopyRow(nw_columns, dn, dn_columns);
       } else if (!(o.drop_previous_delete_rows && IsDeleteRow(od_nazwa))) {
-        CopyRow(odt, dn, o.columns);
+        CopyRow(od_columns, dn, dn_columns);
       }
       odt.Next();
     }
@@ -190,30 +219,22 @@ void Merge(const Options& o) {
     bool skip = false;
     if (o.is_dodatki) {
       skip = IsDeleteRow(nw_nazwa);
-      if (!skip) Trace([&] { return "[NW] " + nw_key().AsString() + " : " + nw_nazwa().AsString() + " - dopisano"; });
+      if (!skip) {
+        ReadFields(nw_key, nw_nazwa);
+        Trace([&] { return "[NW] " + nw_key().AsString() + " : " + nw_nazwa().AsString() + " - dopisano"; });
+      }
     } else {
       // A Null producer shows as empty text.
+      ReadFields(nw_key);
       Trace([&] { return "[NW] " + nw_key().AsString(); });
       skip = IsDeleteRow(nw_nazwa);
     }
     if (!skip) {
       const Variant& package_key = nw_key().Value();
-      v.findRec = false;
-      if (tracing) {
-        dn.First();
-        while (!dn.Eof() && !v.findRec) {
-          Trace([&] { return "[DN] " + dn_key().AsString(); });
-          if (SameKey(package_key, dn_key().Value())) {
-            v.findRec = true;
-          } else {
-            dn.Next();
-          }
-        }
-      } else {
-        v.findRec = destination_search.Holds(package_key);
-      }
+      v.findRec = destination_search.Holds(package_key);
+      if (tracing) TraceWalk(dn, dn_key, package_key, [&] { return "[DN] " + dn_key().AsString(); });
       if (!v.findRec) {
-        CopyRow(nw, dn, o.columns);
+        CopyRow(nw_columns, dn, dn_columns);
         destination_search.Added();
       }
     }

@@ -54,20 +54,37 @@ std::optional<size_t> KeyHash(const Variant& key) {
   }
 }
 
+size_t KeyIndex::Probe(const Variant& key, size_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint32_t slot = slots_[i];
+    if (slot == 0) return i;
+    const Entry& e = entries_[slot - 1];
+    if (e.hash == hash && KeyEquals(e.key, key)) return i;
+  }
+}
+
+void KeyIndex::Grow() {
+  slots_.assign(slots_.empty() ? 16 : slots_.size() * 2, 0);
+  for (size_t i = 0; i < entries_.size(); ++i) slots_[Probe(entries_[i].key, entries_[i].hash)] = static_cast<uint32_t>(i + 1);
+}
+
 void KeyIndex::Add(const Variant& key, size_t position) {
   std::optional<size_t> hash = KeyHash(key);
-  if (!hash || Find(key)) return;
-  entries_.emplace(*hash, Entry{key, position});
+  if (!hash) return;
+  if ((entries_.size() + 1) * 2 > slots_.size()) Grow();
+  const size_t at = Probe(key, *hash);
+  if (slots_[at] != 0) return;
+  entries_.push_back(Entry{key, *hash, position});
+  slots_[at] = static_cast<uint32_t>(entries_.size());
 }
 
 std::optional<size_t> KeyIndex::Find(const Variant& key) const {
   std::optional<size_t> hash = KeyHash(key);
-  if (!hash) return std::nullopt;
-  auto [begin, end] = entries_.equal_range(*hash);
-  for (auto it = begin; it != end; ++it) {
-    if (KeyEquals(it->second.key, key)) return it->second.position;
-  }
-  return std::nullopt;
+  if (!hash || slots_.empty()) return std::nullopt;
+  const uint32_t slot = slots_[Probe(key, *hash)];
+  if (slot == 0) return std::nullopt;
+  return entries_[slot - 1].position;
 }
 
 }  // namespace quillark

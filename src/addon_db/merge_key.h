@@ -3,8 +3,9 @@
 #define QUILLARK_ADDON_DB_MERGE_KEY_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/ado/variant.h"
 
@@ -21,7 +22,8 @@ bool KeyEquals(const Variant& a, const Variant& b);
 std::optional<size_t> KeyHash(const Variant& key);
 
 // Keys with a position each (the row they came from), looked up under KeyEquals. When equal keys are added,
-// the first one keeps its position, as a walk from the first row stops at the first equal key.
+// the first one keeps its position, as a walk from the first row stops at the first equal key. An open
+// hash table over a vector of entries: a few dozen bytes per key, and one cache line per lookup or so.
 class KeyIndex {
  public:
   void Add(const Variant& key, size_t position);
@@ -31,9 +33,15 @@ class KeyIndex {
  private:
   struct Entry {
     Variant key;
+    size_t hash;
     size_t position;
   };
-  std::unordered_multimap<size_t, Entry> entries_;  // by KeyHash, at most one entry per class of equal keys
+  // The slot of the entry equal to `key`, or the empty slot where it would go.
+  size_t Probe(const Variant& key, size_t hash) const;
+  void Grow();
+
+  std::vector<Entry> entries_;  // at most one per class of equal keys
+  std::vector<uint32_t> slots_;  // entry index + 1, 0 when empty; a power of two, at most half full
 };
 
 }  // namespace quillark

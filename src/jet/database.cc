@@ -39,4 +39,14 @@ Table Database::OpenTable(const std::string& name) const {
   return Table(file_.get(), entry->name, std::move(tdef));
 }
 
+StoredRow Table::Row(uint32_t row_pointer) const {
+  // Built in one piece: a walk over a large table reads many rows.
+  const std::string page = std::to_string(RowPointerPage(row_pointer));
+  const std::string row = std::to_string(RowPointerRow(row_pointer));
+  std::string context;
+  context.reserve(file_->path().size() + name_.size() + page.size() + row.size() + 20);
+  context.append(file_->path()).append(": table ").append(name_).append(": page ").append(page).append(" row ").append(row);
+  return StoredRow(tdef_, ReadTableRow(*file_, *tdef_, row_pointer, context), *file_, context);
+}
+
 }  // namespace quillark::jet

@@ -8,6 +8,7 @@
 
 #include "jet/header.h"
 #include "jet/page_file.h"
+#include "jet/row.h"
 #include "jet/row_cursor.h"
 #include "jet/table_writer.h"
 #include "jet/tdef.h"
@@ -16,6 +17,21 @@
 namespace quillark::jet {
 
 class Database;
+
+// One row as stored, its page kept in memory, its columns decoded on request.
+class StoredRow {
+ public:
+  StoredRow(std::shared_ptr<const TableDefinition> tdef, RowAt at, const PageFile& file, std::string context)
+      : tdef_(std::move(tdef)), at_(std::move(at)), view_(*tdef_, at_.bytes, file, std::move(context)) {}
+
+  // The value of column `i` of the table's columns(). Throws as RowView::Get.
+  Value Get(size_t i) const { return view_.Get(i); }
+
+ private:
+  std::shared_ptr<const TableDefinition> tdef_;
+  RowAt at_;
+  RowView view_;  // over at_'s page
+};
 
 // One table of an open database. REQUIRES: the Database it came from outlives it and its cursors.
 class Table {
@@ -29,7 +45,12 @@ class Table {
   // A walk over the rows in physical order. Each walk reads the table's pages afresh, so rows inserted
   // through the same Database before the walk starts are met. Throws kCorrupt when the table's page map is
   // damaged.
-  RowCursor Rows() const { return RowCursor(*file_, tdef_, name_); }
+  // When `wanted` is not empty, only the columns whose entry is true are decoded (the others read as Null).
+  RowCursor Rows(std::vector<bool> wanted = {}) const { return RowCursor(*file_, tdef_, name_, std::move(wanted)); }
+  // The row in slot `row_pointer`, as a walk met it (RowCursor::row_pointer()) or Insert returned it. Its
+  // row counts and offsets are checked now, its values when they are read. Throws kCorrupt (naming the file,
+  // table, page and row) when there is no such row of this table or it is damaged.
+  StoredRow Row(uint32_t row_pointer) const;
 
   // Inserts one row, one value per column in the order of columns(); Null is allowed. The row and its index
   // entries are written through to the file before the call returns. Throws Error(kInvalidArgument) naming the
@@ -47,6 +68,7 @@ class Table {
   PageFile* file_;
   std::string name_;
   std::shared_ptr<const TableDefinition> tdef_;
+  std::shared_ptr<RowInserter> inserter_;  // made at the first insert, shared by copies of the table
 };
 
 class Database {

@@ -11,6 +11,9 @@ Database Database::Create(const std::string& path) {
 
 void Database::CreateTable(const TableSpec& spec) { jet::CreateTable(*file_, spec); }
 
-uint32_t Table::Insert(const std::vector<Value>& values) { return InsertRow(*file_, tdef_->page, name_, values); }
+uint32_t Table::Insert(const std::vector<Value>& values) {
+  if (!inserter_) inserter_ = std::make_shared<RowInserter>(*file_, tdef_->page, name_);
+  return inserter_->Insert(values);
+}
 
 }  // namespace quillark::jet

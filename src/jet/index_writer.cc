@@ -10,6 +10,8 @@ namespace {
 
 // Longer than any real tree; a deeper walk means the pages form a loop.
 constexpr size_t kMaxDepth = 32;
+// Decoded pages kept: a few MB at most, and far more than the levels of a tree.
+constexpr size_t kMaxDecodedPages = 256;
 
 std::string LastEntryKey(const IndexPage& page) { return std::string(EntryWithoutChild(page, page.entries.back())); }
 
@@ -19,23 +21,40 @@ IndexWriter::IndexWriter(PageFile& file, uint32_t tdef_page, uint32_t root_page,
                          size_t entry_area)
     : file_(file), tdef_page_(tdef_page), root_(root_page), allocate_(std::move(allocate)), entry_area_(entry_area) {}
 
-IndexPage IndexWriter::Read(uint32_t number) {
+IndexWriter::PagePtr IndexWriter::Read(uint32_t number) {
   if (number == 0 || number >= file_.page_count()) {
     throw MakeError(ErrorKind::kCorrupt, file_.path() + ": index of table page " + std::to_string(tdef_page_),
                     "page " + std::to_string(number) + " outside the file");
   }
-  IndexPage page = DecodeIndexPage(*file_.ReadPage(number), number);
-  if (page.tdef_page != tdef_page_) {
+  PageRef raw = file_.ReadPage(number);
+  if (auto it = decoded_.find(number); it != decoded_.end() && it->second.source == raw) return it->second.page;
+  auto page = std::make_shared<IndexPage>(DecodeIndexPage(*raw, number));
+  if (page->tdef_page != tdef_page_) {
     throw MakeError(ErrorKind::kCorrupt, file_.path() + ": index page " + std::to_string(number),
                     "belongs to another table");
   }
+  Remember(number, std::move(raw), page);
   return page;
 }
 
-void IndexWriter::Write(uint32_t number, const IndexPage& page) {
+void IndexWriter::Write(uint32_t number, IndexPage page) {
   Page bytes;
   EncodeIndexPage(page, bytes);
   file_.WritePage(number, bytes);
+  Remember(number, file_.ReadPage(number), std::make_shared<IndexPage>(std::move(page)));
+}
+
+IndexPage IndexWriter::Take(Frame& frame) {
+  decoded_.erase(frame.number);
+  PagePtr page = std::move(frame.page);
+  if (page.use_count() == 1) return std::move(*page);
+  return *page;
+}
+
+void IndexWriter::Remember(uint32_t number, PageRef source, PagePtr page) {
+  // The pages of a descent and their neighbours are what the next insert needs; a full cache starts over.
+  if (decoded_.size() >= kMaxDecodedPages && !decoded_.count(number)) decoded_.clear();
+  decoded_[number] = Decoded{std::move(source), std::move(page)};
 }
 
 std::vector<IndexWriter::Frame> IndexWriter::Descend(std::string_view probe) {
@@ -45,14 +64,18 @@ std::vector<IndexWriter::Frame> IndexWriter::Descend(std::string_view probe) {
     if (path.size() > kMaxDepth) {
       throw MakeError(ErrorKind::kCorrupt, file_.path() + ": index page " + std::to_string(number), "index loops");
     }
-    IndexPage page = Read(number);
-    if (page.leaf) {
+    PagePtr page = Read(number);
+    if (page->leaf) {
       path.push_back({number, std::move(page), 0});
       return path;
     }
-    size_t i = 0;
-    while (i < page.entries.size() && EntryWithoutChild(page, page.entries[i]) < probe) ++i;
-    const uint32_t child = i < page.entries.size() ? EntryChild(page.entries[i]) : page.tail;
+    // The first entry not below the probe; a node's entries ascend.
+    const auto& entries = page->entries;
+    const size_t i = static_cast<size_t>(
+        std::partition_point(entries.begin(), entries.end(),
+                             [&](const std::string& e) { return EntryWithoutChild(*page, e) < probe; }) -
+        entries.begin());
+    const uint32_t child = i < entries.size() ? EntryChild(entries[i]) : page->tail;
     if (child == 0) {
       throw MakeError(ErrorKind::kCorrupt, file_.path() + ": index page " + std::to_string(number),
                       "no child for the key");
@@ -66,38 +89,38 @@ bool IndexWriter::ContainsKey(std::string_view key) {
   std::string probe(key);
   probe.append(kIndexEntryRowPointerSize, '\0');  // sorts before every entry of this key
   std::vector<Frame> path = Descend(probe);
-  IndexPage leaf = std::move(path.back().page);
+  PagePtr leaf = std::move(path.back().page);
   std::set<uint32_t> seen;
   for (;;) {
-    auto it = std::lower_bound(leaf.entries.begin(), leaf.entries.end(), probe);
-    if (it != leaf.entries.end()) return LeafEntryKey(*it) == key;
+    auto it = std::lower_bound(leaf->entries.begin(), leaf->entries.end(), probe);
+    if (it != leaf->entries.end()) return LeafEntryKey(*it) == key;
     // Every entry here is smaller: the next one, if any, starts the next leaf.
-    if (leaf.next == 0 || !seen.insert(leaf.next).second) return false;
-    leaf = Read(leaf.next);
+    if (leaf->next == 0 || !seen.insert(leaf->next).second) return false;
+    leaf = Read(leaf->next);
   }
 }
 
 void IndexWriter::Insert(std::string_view key, uint32_t row_pointer) {
   const std::string entry = MakeLeafEntry(key, row_pointer);
   std::vector<Frame> path = Descend(entry);
-  Frame leaf = std::move(path.back());
+  const uint32_t number = path.back().number;
+  IndexPage leaf = Take(path.back());
   path.pop_back();
-  auto it = std::upper_bound(leaf.page.entries.begin(), leaf.page.entries.end(), entry);
-  const bool at_end = it == leaf.page.entries.end();
-  leaf.page.entries.insert(it, entry);
-  Place(path, std::move(leaf), at_end);
+  auto it = std::upper_bound(leaf.entries.begin(), leaf.entries.end(), entry);
+  const bool at_end = it == leaf.entries.end();
+  leaf.entries.insert(it, entry);
+  Place(path, number, std::move(leaf), at_end);
 }
 
-// Writes `frame`'s page, splitting it when its entries do not fit, and carries the split up the path.
-void IndexWriter::Place(std::vector<Frame>& path, Frame frame, bool appended_at_end) {
-  IndexPage& page = frame.page;
+// Writes `page` as page `number`, splitting it when its entries do not fit, and carries the split up the path.
+void IndexWriter::Place(std::vector<Frame>& path, uint32_t number, IndexPage page, bool appended_at_end) {
   if (page.EntryBytes() <= entry_area_) {
-    Write(frame.number, page);
+    Write(number, std::move(page));
     return;
   }
   const bool rightmost = page.next == 0;
   if (!page.leaf && !rightmost && page.tail != 0) {
-    throw MakeError(ErrorKind::kUnsupported, file_.path() + ": index page " + std::to_string(frame.number),
+    throw MakeError(ErrorKind::kUnsupported, file_.path() + ": index page " + std::to_string(number),
                     "node page with a tail inside its level");
   }
   // Split point: just the new last entry at the right edge, otherwise half of the bytes.
@@ -118,46 +141,51 @@ void IndexWriter::Place(std::vector<Frame>& path, Frame frame, bool appended_at_
   upper.tdef_page = tdef_page_;
   upper.entries.assign(page.entries.begin() + static_cast<ptrdiff_t>(keep), page.entries.end());
   page.entries.resize(keep);
-  upper.prev = frame.number;
+  upper.prev = number;
   upper.next = page.next;
   if (!page.leaf) {
     upper.tail = page.tail;  // the right-most child stays right-most
     page.tail = 0;
   }
   if (page.next != 0) {
-    IndexPage after = Read(page.next);
+    Frame next{page.next, Read(page.next), 0};
+    IndexPage after = Take(next);
     after.prev = new_number;
-    Write(page.next, after);
+    Write(page.next, std::move(after));
   }
   page.next = new_number;
-  Write(new_number, upper);
-  Write(frame.number, page);
+  const std::string page_last = LastEntryKey(page);
+  const std::string upper_last = LastEntryKey(upper);
+  const uint8_t level = page.level;
+  Write(new_number, std::move(upper));
+  Write(number, std::move(page));
 
   if (path.empty()) {
     IndexPage root;
     root.leaf = false;
-    root.level = static_cast<uint8_t>(page.level + 1);
+    root.level = static_cast<uint8_t>(level + 1);
     root.tdef_page = tdef_page_;
-    root.entries.push_back(MakeNodeEntry(LastEntryKey(page), frame.number));
+    root.entries.push_back(MakeNodeEntry(page_last, number));
     root.tail = new_number;
     const uint32_t root_number = allocate_();
-    Write(root_number, root);
+    Write(root_number, std::move(root));
     root_ = root_number;
     return;
   }
-  Frame parent = std::move(path.back());
+  const uint32_t parent_number = path.back().number;
+  const size_t child = path.back().child;
+  IndexPage parent = Take(path.back());
   path.pop_back();
-  auto& entries = parent.page.entries;
-  const bool was_tail = parent.child == entries.size();
+  auto& entries = parent.entries;
+  const bool was_tail = child == entries.size();
   if (was_tail) {
-    entries.push_back(MakeNodeEntry(LastEntryKey(page), frame.number));
-    parent.page.tail = new_number;
+    entries.push_back(MakeNodeEntry(page_last, number));
+    parent.tail = new_number;
   } else {
-    entries[parent.child] = MakeNodeEntry(LastEntryKey(page), frame.number);
-    entries.insert(entries.begin() + static_cast<ptrdiff_t>(parent.child) + 1,
-                   MakeNodeEntry(LastEntryKey(upper), new_number));
+    entries[child] = MakeNodeEntry(page_last, number);
+    entries.insert(entries.begin() + static_cast<ptrdiff_t>(child) + 1, MakeNodeEntry(upper_last, new_number));
   }
-  Place(path, std::move(parent), was_tail);
+  Place(path, parent_number, std::move(parent), was_tail);
 }
 
 }  // namespace quillark::jet

@@ -6,13 +6,19 @@
 // node of a level has a tail. A full page splits: the right-most page of a level, taking an entry at its end,
 // moves just that entry to a new page (ascending keys fill pages, as Access does); any other split moves the
 // upper half. A split of the root adds a level.
+//
+// A writer keeps the pages it decoded, each with the page it was decoded from, and uses a decoded page again
+// only while the page file still hands out that very page: a write through any path replaces it there, so a
+// page changed since is decoded afresh. Keep one writer per index across inserts to profit from this.
 #ifndef QUILLARK_JET_INDEX_WRITER_H_
 #define QUILLARK_JET_INDEX_WRITER_H_
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "jet/index_page.h"
@@ -40,22 +46,32 @@ class IndexWriter {
   uint32_t root_page() const { return root_; }
 
  private:
+  // Pages decoded or written, shared by the cache and the path of a descent; only Take changes one.
+  using PagePtr = std::shared_ptr<IndexPage>;
   struct Frame {
     uint32_t number;
-    IndexPage page;
+    PagePtr page;
     size_t child;  // index of the entry followed, or entries.size() for the tail
+  };
+  struct Decoded {
+    PageRef source;  // the page as the file handed it out when it was decoded
+    PagePtr page;
   };
 
   std::vector<Frame> Descend(std::string_view probe);
-  void Place(std::vector<Frame>& path, Frame frame, bool appended_at_end);
-  IndexPage Read(uint32_t number);
-  void Write(uint32_t number, const IndexPage& page);
+  void Place(std::vector<Frame>& path, uint32_t number, IndexPage page, bool appended_at_end);
+  PagePtr Read(uint32_t number);
+  // The page of `frame`, to be changed: out of the cache, and copied only when another holder still needs it.
+  IndexPage Take(Frame& frame);
+  void Write(uint32_t number, IndexPage page);
+  void Remember(uint32_t number, PageRef source, PagePtr page);
 
   PageFile& file_;
   uint32_t tdef_page_;
   uint32_t root_;
   std::function<uint32_t()> allocate_;
   size_t entry_area_;
+  std::unordered_map<uint32_t, Decoded> decoded_;
 };
 
 }  // namespace quillark::jet

@@ -124,7 +124,14 @@ void PageFile::WriteAt(uint32_t number, std::span<const uint8_t> bytes) {
     }
     done += static_cast<size_t>(n);
   }
-  auto copy = std::make_shared<Page>();
+  // The cached copy is overwritten in place when nobody else holds it; a holder keeps the page it has, and
+  // the cache takes a new one, so a page once handed out never changes.
+  std::shared_ptr<Page> copy;
+  if (auto it = cache_.find(number); it != cache_.end() && it->second->page.use_count() == 1) {
+    copy = it->second->page;
+  } else {
+    copy = std::make_shared<Page>();
+  }
   std::memcpy(copy->data(), bytes.data(), kPageSize);
   Store(number, std::move(copy));
 }

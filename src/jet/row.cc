@@ -115,107 +115,95 @@ std::string ColumnContext(const std::string& context, const Column& c) {
 
 }  // namespace
 
-std::vector<Value> DecodeRow(const TableDefinition& tdef, std::span<const uint8_t> row, const PageFile& file,
-                             const std::string& context, const std::vector<bool>& wanted) {
-  if (row.size() < kRowColumnCountSize)
-    throw MakeError(ErrorKind::kCorrupt, context, "row shorter than 2 bytes");
-  const size_t column_count = DecodeFixed16LE(row.data());
-  const size_t mask_size = NullMaskSize(column_count);
+RowView::RowView(const TableDefinition& tdef, std::span<const uint8_t> row, const PageFile& file, std::string context)
+    : tdef_(&tdef), row_(row), file_(&file), context_(std::move(context)) {
+  if (row.size() < kRowColumnCountSize) throw MakeError(ErrorKind::kCorrupt, context_, "row shorter than 2 bytes");
+  column_count_ = DecodeFixed16LE(row.data());
+  const size_t mask_size = NullMaskSize(column_count_);
   if (kRowColumnCountSize + mask_size > row.size()) {
-    throw MakeError(ErrorKind::kCorrupt, context,
-                    "null mask of " + std::to_string(column_count) + " columns does not fit the row (" +
+    throw MakeError(ErrorKind::kCorrupt, context_,
+                    "null mask of " + std::to_string(column_count_) + " columns does not fit the row (" +
                         std::to_string(row.size()) + " bytes)");
   }
-  const uint8_t* null_mask = row.data() + row.size() - mask_size;
-  // `data_end`: where the fixed and variable data end and the trailer starts.
-  size_t data_end = row.size() - mask_size;
+  null_mask_ = row.data() + row.size() - mask_size;
+  // `data_end_`: where the fixed and variable data end and the trailer starts.
+  data_end_ = row.size() - mask_size;
+  if (tdef.num_var == 0) return;
 
-  size_t var_count = 0;
-  std::vector<size_t> var_offsets;  // var_count + 1 entries, the last one eod
-  if (tdef.num_var > 0) {
-    if (data_end < kRowColumnCountSize + kRowVarCountSize) {
-      throw MakeError(ErrorKind::kCorrupt, context, "row too short for its variable-column count");
-    }
-    var_count = DecodeFixed16LE(row.data() + data_end - kRowVarCountSize);
-    const size_t trailer = kRowVarCountSize + var_count * kRowVarOffsetSize + kRowEodSize;
-    if (kRowColumnCountSize + trailer > data_end) {
-      throw MakeError(ErrorKind::kCorrupt, context,
-                      std::to_string(var_count) + " variable-column offsets do not fit the row (" +
-                          std::to_string(row.size()) + " bytes)");
-    }
-    const uint8_t* count_field = row.data() + data_end - kRowVarCountSize;
-    var_offsets.resize(var_count + 1);
-    for (size_t k = 0; k <= var_count; ++k) {
-      // Offset k sits k + 1 fields below the count; offset var_count is eod.
-      var_offsets[k] = DecodeFixed16LE(count_field - (k + 1) * kRowVarOffsetSize);
-    }
-    data_end -= trailer;
-    for (size_t k = 0; k <= var_count; ++k) {
-      if (var_offsets[k] < kRowColumnCountSize || var_offsets[k] > data_end ||
-          (k > 0 && var_offsets[k] < var_offsets[k - 1])) {
-        throw MakeError(ErrorKind::kCorrupt, context,
-                        "variable-column offset " + std::to_string(k) + " (" +
-                            std::to_string(var_offsets[k]) + ") lies outside the row's data (" +
-                            std::to_string(data_end) + " bytes)");
-      }
+  if (data_end_ < kRowColumnCountSize + kRowVarCountSize) {
+    throw MakeError(ErrorKind::kCorrupt, context_, "row too short for its variable-column count");
+  }
+  var_count_ = DecodeFixed16LE(row.data() + data_end_ - kRowVarCountSize);
+  const size_t trailer = kRowVarCountSize + var_count_ * kRowVarOffsetSize + kRowEodSize;
+  if (kRowColumnCountSize + trailer > data_end_) {
+    throw MakeError(ErrorKind::kCorrupt, context_,
+                    std::to_string(var_count_) + " variable-column offsets do not fit the row (" +
+                        std::to_string(row.size()) + " bytes)");
+  }
+  const uint8_t* count_field = row.data() + data_end_ - kRowVarCountSize;
+  var_offsets_.resize(var_count_ + 1);
+  for (size_t k = 0; k <= var_count_; ++k) {
+    // Offset k sits k + 1 fields below the count; offset var_count_ is eod.
+    var_offsets_[k] = DecodeFixed16LE(count_field - (k + 1) * kRowVarOffsetSize);
+  }
+  data_end_ -= trailer;
+  for (size_t k = 0; k <= var_count_; ++k) {
+    if (var_offsets_[k] < kRowColumnCountSize || var_offsets_[k] > data_end_ ||
+        (k > 0 && var_offsets_[k] < var_offsets_[k - 1])) {
+      throw MakeError(ErrorKind::kCorrupt, context_,
+                      "variable-column offset " + std::to_string(k) + " (" + std::to_string(var_offsets_[k]) +
+                          ") lies outside the row's data (" + std::to_string(data_end_) + " bytes)");
     }
   }
+}
 
+Value RowView::Get(size_t i) const {
+  const Column& c = tdef_->columns[i];
+  const bool in_row = c.number < column_count_;
+  const bool present = in_row && (null_mask_[c.number / 8] & (1u << (c.number % 8)));
+  if (c.type == ColumnType::kBoolean) return Value::Boolean(present);
+  if (!present) return Value();
+  if (c.is_fixed()) {
+    const size_t size = FixedSize(c);
+    if (size == 0 && c.type != ColumnType::kText && c.type != ColumnType::kBinary) ThrowUnsupportedType(context_, c);
+    const size_t start = kRowFixedAreaOffset + c.fixed_offset;
+    if (start + size > data_end_) {
+      throw MakeError(ErrorKind::kCorrupt, ColumnContext(context_, c),
+                      "fixed value at offset " + std::to_string(start) + " runs past the row's data (" +
+                          std::to_string(data_end_) + " bytes)");
+    }
+    return DecodeFixed(c, row_.data() + start);
+  }
+  // A variable column with an index past the row's count was added after the row was written.
+  if (c.var_index >= var_count_) return Value();
+  const auto field =
+      row_.subspan(var_offsets_[c.var_index], var_offsets_[c.var_index + 1] - var_offsets_[c.var_index]);
+  switch (c.type) {
+    case ColumnType::kText:
+      return Value::Text(DecodeText(field));
+    case ColumnType::kBinary:
+      return Value::FromBytes(Bytes(field.begin(), field.end()));
+    case ColumnType::kMemo:
+    case ColumnType::kOle: {
+      // A present but empty long value has no header at all.
+      const Bytes bytes = field.empty() ? Bytes() : ReadLongValue(*file_, field, ColumnContext(context_, c));
+      return c.type == ColumnType::kMemo ? Value::Text(DecodeText(bytes)) : Value::FromBytes(bytes);
+    }
+    default:
+      ThrowUnsupportedType(context_, c);
+  }
+}
+
+std::vector<Value> DecodeRow(const TableDefinition& tdef, std::span<const uint8_t> row, const PageFile& file,
+                             const std::string& context, const std::vector<bool>& wanted) {
+  const RowView view(tdef, row, file, context);
   std::vector<Value> values;
   values.reserve(tdef.columns.size());
   for (size_t i = 0; i < tdef.columns.size(); ++i) {
-    const Column& c = tdef.columns[i];
     if (!wanted.empty() && !wanted[i]) {
       values.emplace_back();
-      continue;
-    }
-    const bool in_row = c.number < column_count;
-    const bool present = in_row && (null_mask[c.number / 8] & (1u << (c.number % 8)));
-    if (c.type == ColumnType::kBoolean) {
-      values.push_back(Value::Boolean(present));
-      continue;
-    }
-    if (!present) {
-      values.emplace_back();
-      continue;
-    }
-    if (c.is_fixed()) {
-      const size_t size = FixedSize(c);
-      if (size == 0 && c.type != ColumnType::kText && c.type != ColumnType::kBinary)
-        ThrowUnsupportedType(context, c);
-      const size_t start = kRowFixedAreaOffset + c.fixed_offset;
-      if (start + size > data_end) {
-        throw MakeError(ErrorKind::kCorrupt, ColumnContext(context, c),
-                        "fixed value at offset " + std::to_string(start) + " runs past the row's data (" +
-                            std::to_string(data_end) + " bytes)");
-      }
-      values.push_back(DecodeFixed(c, row.data() + start));
-      continue;
-    }
-    if (c.var_index >= var_count) {
-      // Added after the row was written.
-      values.emplace_back();
-      continue;
-    }
-    const auto field =
-        row.subspan(var_offsets[c.var_index], var_offsets[c.var_index + 1] - var_offsets[c.var_index]);
-    switch (c.type) {
-      case ColumnType::kText:
-        values.push_back(Value::Text(DecodeText(field)));
-        break;
-      case ColumnType::kBinary:
-        values.push_back(Value::FromBytes(Bytes(field.begin(), field.end())));
-        break;
-      case ColumnType::kMemo:
-      case ColumnType::kOle: {
-        // A present but empty long value has no header at all.
-        const Bytes bytes = field.empty() ? Bytes() : ReadLongValue(file, field, ColumnContext(context, c));
-        values.push_back(c.type == ColumnType::kMemo ? Value::Text(DecodeText(bytes))
-                                                     : Value::FromBytes(bytes));
-        break;
-      }
-      default:
-        ThrowUnsupportedType(context, c);
+    } else {
+      values.push_back(view.Get(i));
     }
   }
   return values;

@@ -14,26 +14,26 @@ namespace {
 // Overflow rows can in principle be moved again; a few hops are plenty, more means a loop.
 constexpr int kMaxOverflowHops = 8;
 
+std::span<const uint8_t> FollowOverflow(const PageFile& file, std::span<const uint8_t> pointer_row,
+                                        std::optional<RowAt>& target, const std::string& context) {
+  std::span<const uint8_t> bytes = pointer_row;
+  for (int hop = 0; hop < kMaxOverflowHops; ++hop) {
+    if (bytes.size() < kRowPointerSize) {
+      throw MakeError(ErrorKind::kCorrupt, context, "overflow row too short for its pointer");
+    }
+    target.emplace(ReadRowAt(file, DecodeFixed32LE(bytes.data()), context + ": overflow row pointer"));
+    bytes = target->bytes;
+    if (!target->overflow) return bytes;
+  }
+  throw MakeError(ErrorKind::kCorrupt, context, "overflow rows form a chain too long or a cycle");
+}
+
 }  // namespace
 
 RowCursor::RowCursor(const PageFile& file, std::shared_ptr<const TableDefinition> tdef, std::string table,
                      std::vector<bool> wanted)
     : file_(file), tdef_(std::move(tdef)), table_(std::move(table)), wanted_(std::move(wanted)) {
   pages_ = ReadUsageMap(file_, tdef_->owned_map, "table " + table_ + ": owned pages");
-}
-
-std::span<const uint8_t> RowCursor::FollowOverflow(std::span<const uint8_t> pointer_row,
-                                                   std::optional<RowAt>& target, const std::string& context) {
-  std::span<const uint8_t> bytes = pointer_row;
-  for (int hop = 0; hop < kMaxOverflowHops; ++hop) {
-    if (bytes.size() < kRowPointerSize) {
-      throw MakeError(ErrorKind::kCorrupt, context, "overflow row too short for its pointer");
-    }
-    target.emplace(ReadRowAt(file_, DecodeFixed32LE(bytes.data()), context + ": overflow row pointer"));
-    bytes = target->bytes;
-    if (!target->overflow) return bytes;
-  }
-  throw MakeError(ErrorKind::kCorrupt, context, "overflow rows form a chain too long or a cycle");
 }
 
 std::optional<std::vector<Value>> RowCursor::Next() {
@@ -45,7 +45,7 @@ std::optional<std::vector<Value>> RowCursor::Next() {
                                   std::to_string(page_->number()) + " row " + std::to_string(row);
       std::span<const uint8_t> bytes = page_->Row(row);
       std::optional<RowAt> target;
-      if (page_->overflow(row)) bytes = FollowOverflow(bytes, target, context);
+      if (page_->overflow(row)) bytes = FollowOverflow(file_, bytes, target, context);
       row_pointer_ = MakeRowPointer(page_->number(), static_cast<uint32_t>(row));
       return DecodeRow(*tdef_, bytes, file_, context, wanted_);
     }
@@ -84,6 +84,16 @@ bool RowCursor::TakeNewPages() {
     }
   }
   return added;
+}
+
+RowAt ReadTableRow(const PageFile& file, const TableDefinition& tdef, uint32_t row_pointer, const std::string& context) {
+  RowAt at = ReadRowAt(file, row_pointer, context);
+  if (at.page.owner() != tdef.page) throw MakeError(ErrorKind::kCorrupt, context, "not a data page of the table");
+  if (at.deleted) throw MakeError(ErrorKind::kCorrupt, context, "row deleted");
+  if (!at.overflow) return at;
+  std::optional<RowAt> target;
+  FollowOverflow(file, at.bytes, target, context);
+  return std::move(*target);
 }
 
 }  // namespace quillark::jet

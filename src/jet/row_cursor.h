@@ -35,8 +35,6 @@ class RowCursor {
   uint32_t row_pointer() const { return row_pointer_; }
 
  private:
-  std::span<const uint8_t> FollowOverflow(std::span<const uint8_t> pointer_row, std::optional<RowAt>& target,
-                                          const std::string& context);
   // Appends to pages_ the pages the table gained since they were listed; false when there are none.
   bool TakeNewPages();
 
@@ -50,6 +48,11 @@ class RowCursor {
   size_t next_row_ = 0;
   uint32_t row_pointer_ = 0;
 };
+
+// The row in slot `row_pointer` ((page << 8) | row) of one of the table's data pages, as a walk met it or an
+// insert returned it, a moved row followed to where it now lives. `context` prefixes messages. Throws kCorrupt
+// when the slot is not a live row on a data page of the table, or when moved rows form a chain too long.
+RowAt ReadTableRow(const PageFile& file, const TableDefinition& tdef, uint32_t row_pointer, const std::string& context);
 
 }  // namespace quillark::jet
 

@@ -163,18 +163,20 @@ Bytes DatabaseOwner(const PageFile& file) {
 
 // An Access table's AutoNumber column (we create none) takes the next number when given Null, and the
 // definition keeps the highest number used: Access hands out the next one from there, so a larger number
-// inserted by us and left unrecorded would come back as a duplicate key. Updates tdef.auto_number.
-std::vector<Value> WithAutoNumbers(TableDefinition& tdef, const std::vector<Value>& given, const std::string& context) {
+// inserted by us and left unrecorded would come back as a duplicate key. `auto_number` starts as the
+// definition's value and ends as the one to record.
+std::vector<Value> WithAutoNumbers(const TableDefinition& tdef, uint32_t& auto_number, const std::vector<Value>& given,
+                                   const std::string& context) {
   std::vector<Value> values = given;
   for (size_t i = 0; i < tdef.columns.size() && i < values.size(); ++i) {
     const Column& c = tdef.columns[i];
     if (!c.auto_number() || c.type != ColumnType::kLong) continue;
     if (values[i].is_null()) {
-      if (tdef.auto_number >= static_cast<uint32_t>(INT32_MAX)) throw Invalid(context + ", column " + c.name, "AutoNumber exhausted");
-      values[i] = Value::Long(static_cast<int32_t>(tdef.auto_number + 1));
+      if (auto_number >= static_cast<uint32_t>(INT32_MAX)) throw Invalid(context + ", column " + c.name, "AutoNumber exhausted");
+      values[i] = Value::Long(static_cast<int32_t>(auto_number + 1));
     }
-    if (values[i].kind() == ValueKind::kLong && values[i].long_value() > static_cast<int32_t>(tdef.auto_number)) {
-      tdef.auto_number = static_cast<uint32_t>(values[i].long_value());
+    if (values[i].kind() == ValueKind::kLong && values[i].long_value() > static_cast<int32_t>(auto_number)) {
+      auto_number = static_cast<uint32_t>(values[i].long_value());
     }
   }
   return values;
@@ -183,57 +185,81 @@ std::vector<Value> WithAutoNumbers(TableDefinition& tdef, const std::vector<Valu
 }  // namespace
 
 uint32_t InsertRow(PageFile& file, uint32_t tdef_page, const std::string& table, const std::vector<Value>& given) {
-  const std::string context = "table " + table;
-  if (!file.writable()) throw Invalid(file.path(), "database opened read-only");
-  TableDefinition tdef = ReadTableDefinition(file, tdef_page, table);
-  Page tdef_bytes = *file.ReadPage(tdef_page);
-  if (DecodeFixed32LE(tdef_bytes.data() + kTdefNextPageOffset) != 0) {
-    throw MakeError(ErrorKind::kUnsupported, context, "definition spans several pages");
+  return RowInserter(file, tdef_page, table).Insert(given);
+}
+
+RowInserter::RowInserter(PageFile& file, uint32_t tdef_page, std::string table)
+    : file_(file), tdef_page_(tdef_page), table_(std::move(table)) {}
+
+void RowInserter::Load(PageRef tdef_bytes) {
+  source_.reset();
+  writers_.clear();
+  tdef_ = ReadTableDefinition(file_, tdef_page_, table_);
+  if (DecodeFixed32LE(tdef_bytes->data() + kTdefNextPageOffset) != 0) {
+    throw MakeError(ErrorKind::kUnsupported, "table " + table_, "definition spans several pages");
   }
-  const std::vector<Value> values = WithAutoNumbers(tdef, given, context);
-  const std::vector<uint8_t> row = EncodeRow(tdef, values, table);
+  for (const RealIndex& index : tdef_.real_indexes) writers_.push_back(MakeIndexWriter(file_, tdef_, index, table_));
+  source_ = std::move(tdef_bytes);
+}
+
+uint32_t RowInserter::Insert(const std::vector<Value>& given) {
+  const std::string context = "table " + table_;
+  if (!file_.writable()) throw Invalid(file_.path(), "database opened read-only");
+  if (PageRef tdef_bytes = file_.ReadPage(tdef_page_); tdef_bytes != source_) Load(std::move(tdef_bytes));
+  uint32_t auto_number = tdef_.auto_number;
+  std::vector<Value> numbered;
+  const bool auto_numbered =
+      std::any_of(tdef_.columns.begin(), tdef_.columns.end(), [](const Column& c) { return c.auto_number(); });
+  if (auto_numbered) numbered = WithAutoNumbers(tdef_, auto_number, given, context);
+  const std::vector<Value>& values = auto_numbered ? numbered : given;
+  const std::vector<uint8_t> row = EncodeRow(tdef_, values, table_);
 
   // Every check before the first write: keys, required columns, uniqueness.
-  std::vector<std::string> keys(tdef.real_indexes.size());
-  std::vector<bool> skip(tdef.real_indexes.size(), false);
-  std::vector<bool> new_key(tdef.real_indexes.size(), true);
-  for (size_t i = 0; i < tdef.real_indexes.size(); ++i) {
-    const RealIndex& index = tdef.real_indexes[i];
-    const std::string columns = ColumnNames(tdef, index);
-    if ((index.flags & kIndexFlagRequired) && KeyAnyNull(tdef, index, values)) {
-      throw Invalid(context + ", column " + columns, "Null in a key column");
+  std::vector<std::string> keys(tdef_.real_indexes.size());
+  std::vector<bool> skip(tdef_.real_indexes.size(), false);
+  std::vector<bool> new_key(tdef_.real_indexes.size(), true);
+  for (size_t i = 0; i < tdef_.real_indexes.size(); ++i) {
+    const RealIndex& index = tdef_.real_indexes[i];
+    if ((index.flags & kIndexFlagRequired) && KeyAnyNull(tdef_, index, values)) {
+      throw Invalid(context + ", column " + ColumnNames(tdef_, index), "Null in a key column");
     }
-    if ((index.flags & kIndexFlagIgnoreNulls) && KeyAllNull(tdef, index, values)) {
+    if ((index.flags & kIndexFlagIgnoreNulls) && KeyAllNull(tdef_, index, values)) {
       skip[i] = true;
       continue;
     }
-    keys[i] = EncodeIndexKey(tdef, index, values, table);
-    IndexWriter writer = MakeIndexWriter(file, tdef, index, table);
-    new_key[i] = !writer.ContainsKey(keys[i]);
+    keys[i] = EncodeIndexKey(tdef_, index, values, table_);
+    new_key[i] = !writers_[i].ContainsKey(keys[i]);
     if ((index.flags & kIndexFlagUnique) && !new_key[i]) {
-      throw Invalid(context + ", column " + columns, "duplicate key " + KeyText(tdef, index, values));
+      throw Invalid(context + ", column " + ColumnNames(tdef_, index), "duplicate key " + KeyText(tdef_, index, values));
     }
   }
 
-  const uint32_t row_pointer = StoreRow(file, tdef, row, table);
-  for (size_t i = 0; i < tdef.real_indexes.size(); ++i) {
-    if (skip[i]) continue;
-    RealIndex& index = tdef.real_indexes[i];
-    IndexWriter writer = MakeIndexWriter(file, tdef, index, table);
-    writer.Insert(keys[i], row_pointer);
-    index.root_page = writer.root_page();
-    ++index.entry_count;
-    if (new_key[i]) ++index.distinct_count;
+  try {
+    const uint32_t row_pointer = StoreRow(file_, tdef_, row, table_);
+    for (size_t i = 0; i < tdef_.real_indexes.size(); ++i) {
+      if (skip[i]) continue;
+      RealIndex& index = tdef_.real_indexes[i];
+      writers_[i].Insert(keys[i], row_pointer);
+      index.root_page = writers_[i].root_page();
+      ++index.entry_count;
+      if (new_key[i]) ++index.distinct_count;
+    }
+    ++tdef_.row_count;
+    tdef_.auto_number = auto_number;
+    // The ADOX system tables keep 0 in the entry counter; Access-made user tables count entries there.
+    if (tdef_.table_type == kTableTypeSystem) {
+      for (auto& index : tdef_.real_indexes) index.entry_count = 0;
+    }
+    Page tdef_bytes = *file_.ReadPage(tdef_page_);
+    UpdateTdefCounters(tdef_, tdef_bytes);
+    file_.WritePage(tdef_page_, tdef_bytes);
+    source_ = file_.ReadPage(tdef_page_);
+    return row_pointer;
+  } catch (...) {
+    // What was kept may no longer match the file.
+    source_.reset();
+    throw;
   }
-  ++tdef.row_count;
-  // The ADOX system tables keep 0 in the entry counter; Access-made user tables count entries there.
-  if (tdef.table_type == kTableTypeSystem) {
-    for (auto& index : tdef.real_indexes) index.entry_count = 0;
-  }
-  tdef_bytes = *file.ReadPage(tdef_page);
-  UpdateTdefCounters(tdef, tdef_bytes);
-  file.WritePage(tdef_page, tdef_bytes);
-  return row_pointer;
 }
 
 void CreateTable(PageFile& file, const TableSpec& spec) {

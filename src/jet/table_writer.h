@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "jet/index_writer.h"
 #include "jet/page_file.h"
+#include "jet/tdef.h"
 #include "jet/value.h"
 
 namespace quillark::jet {
@@ -48,6 +50,30 @@ void CreateTable(PageFile& file, const TableSpec& spec);
 // there takes the next number, and the highest number used is recorded for Access to continue from. Returns the
 // new row's row pointer ((page << 8) | row).
 uint32_t InsertRow(PageFile& file, uint32_t tdef_page, const std::string& table, const std::vector<Value>& values);
+
+// Inserts rows into one table as InsertRow does, keeping between inserts what it decoded: the definition and,
+// through one IndexWriter per index, the index pages. It keeps them only while the definition page is the very
+// page it decoded (the page file hands out a new one after any write, an insert through another path
+// included); otherwise it reads them afresh. REQUIRES: `file` outlives it.
+class RowInserter {
+ public:
+  RowInserter(PageFile& file, uint32_t tdef_page, std::string table);
+  RowInserter(const RowInserter&) = delete;
+  RowInserter& operator=(const RowInserter&) = delete;
+
+  // As InsertRow.
+  uint32_t Insert(const std::vector<Value>& values);
+
+ private:
+  void Load(PageRef tdef_bytes);
+
+  PageFile& file_;
+  uint32_t tdef_page_;
+  std::string table_;
+  PageRef source_;  // the definition page tdef_ and writers_ reflect; null when they must be read again
+  TableDefinition tdef_;
+  std::vector<IndexWriter> writers_;  // one per real index
+};
 
 // Writes a new, empty database at `path`. Throws Error(kInvalidArgument) when a file exists there and kIo when
 // it cannot be written; a half-written file is removed.

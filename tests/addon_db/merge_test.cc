@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 
 #include "addon_db/merge.h"
 #include "addon_db/merge_key.h"
+#include "addon_db/schema.h"
 #include "addon_db_fixture.h"
+#include "jet/database.h"
+#include "platform/ado/adox.h"
 
 namespace quillark {
 namespace {
@@ -159,6 +164,99 @@ TEST_F(MergeTest, PackageIsTheDestination) {
   // The second B finds the first one, copied in just before.
   EXPECT_EQ(results[0].producers, (std::vector<std::string>{"A|p", "B|o1", "B|o1", "A|p"}));
   EXPECT_EQ(results[1].producers, results[0].producers);
+}
+
+// An add-on database whose `table` lacks the column `missing`; the other table is whole. `rows` go into the
+// narrow table as "key|Nazwa" (Nazwa left out when that is the missing column).
+void MakeDbWithout(const std::string& host, const std::string& table, const std::string& missing,
+                   const std::vector<std::string>& rows) {
+  jet::Database db = jet::Database::Create(host);
+  for (bool producers : {true, false}) {
+    const std::string name = producers ? "info_producent" : "Dodatki";
+    jet::TableSpec spec{name, {}, std::nullopt};
+    std::span<const AddonColumn> columns(producers ? kInfoProducentColumns.data() : kDodatkiColumns.data(),
+                                         producers ? kInfoProducentColumns.size() : kDodatkiColumns.size());
+    for (const AddonColumn& c : columns) {
+      if (name == table && c.name == missing) continue;
+      spec.columns.push_back({c.name,
+                              c.type == adInteger   ? jet::ColumnType::kLong
+                              : c.type == adBoolean ? jet::ColumnType::kBoolean
+                                                    : jet::ColumnType::kText,
+                              static_cast<uint16_t>(c.type == adVarWChar ? c.size : 0)});
+    }
+    if (!producers && missing != "ID") spec.primary_key = jet::PrimaryKeySpec{"Primary", "ID"};
+    db.CreateTable(spec);
+    if (name != table) continue;
+    jet::Table t = db.OpenTable(name);
+    for (const std::string& r : rows) {
+      std::vector<jet::Value> values(spec.columns.size());
+      const size_t bar = r.find('|');
+      values[0] = producers ? jet::Value::Text(r.substr(0, bar)) : jet::Value::Long(std::stoi(r.substr(0, bar)));
+      for (size_t i = 0; i < spec.columns.size(); ++i) {
+        if (spec.columns[i].name == "Nazwa") values[i] = jet::Value::Text(r.substr(bar + 1));
+      }
+      t.Insert(values);
+    }
+  }
+}
+
+// The merge reads the same columns with and without its trace lines, so a pair of files merges, or fails,
+// alike in both modes: a column that a trace line shows is read in normal mode too.
+TEST_F(MergeTest, SameOutcomeWithAndWithoutTrace) {
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::string error;  // the level-1 message; empty when the merge succeeds
+  };
+  const std::string no_nazwa = "table info_producent: no column named \"Nazwa\"";
+  const Case cases[] = {
+      {"the previous producers lack Nazwa, which only phase 1's line shows",
+       [&] {
+         MakeDb(kNw, {.producers = {"Acme|p"}});
+         MakeDbWithout(HostOf(kOd), "info_producent", "Nazwa", {"Acme|", "Other|"});
+       },
+       kOd + ": " + no_nazwa},
+      {"the previous Dodatki lack Nazwa, every previous row replaced",
+       [&] {
+         MakeDb(kNw, {.dodatki = {"1|a", "2|b"}});
+         MakeDbWithout(HostOf(kOd), "Dodatki", "Nazwa", {"1|", "2|"});
+       },
+       kOd + ": table Dodatki: no column named \"Nazwa\""},
+      {"an empty package table lacking its key: no line or search reads it",
+       [&] {
+         MakeDbWithout(HostOf(kNw), "info_producent", "Producent", {});
+         MakeDb(kOd, {.producers = {"Acme|o"}});
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Outcome {
+      bool result;
+      std::string label;
+      std::optional<Rows> destination;
+    };
+    std::vector<Outcome> outcomes;
+    for (int level : {1, 2}) {
+      log_level = level;
+      std::filesystem::remove_all(Host("pkg"));
+      std::filesystem::create_directory(Host("pkg"));
+      c.prepare();
+      form_->InfoLabel.SetCaption("");
+      const bool result = form_->CopyMdb(kNw, kOd, kDn);
+      const bool dn_there = std::filesystem::exists(HostOf(kDn));
+      outcomes.push_back({result, form_->InfoLabel.Caption(), dn_there ? std::optional(ReadDb(kDn)) : std::nullopt});
+    }
+    EXPECT_EQ(outcomes[0].result, c.error.empty());
+    EXPECT_EQ(outcomes[0].label, c.error);
+    EXPECT_EQ(outcomes[1].result, outcomes[0].result);
+    EXPECT_EQ(outcomes[1].label, outcomes[0].label);
+    ASSERT_EQ(outcomes[1].destination.has_value(), outcomes[0].destination.has_value());
+    if (outcomes[0].destination) {
+      EXPECT_EQ(outcomes[1].destination->producers, outcomes[0].destination->producers);
+      EXPECT_EQ(outcomes[1].destination->dodatki, outcomes[0].destination->dodatki);
+    }
+  }
 }
 
 TEST(MergeKeys, Equality) {

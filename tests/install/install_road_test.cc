@@ -550,9 +550,8 @@ TEST_F(InstallRoadTest, DatabaseHeldOpenByAnotherProgramStaysAsItWas) {
   PutPrevious(empty_db_);
   const std::string db = Host(std::string(kPkg) + "dodatki.mdb");
   PutModels(ModelEntries(DatabaseWith({"101|package"})));
-  ChildProcess holder("/bin/sh", {"sh", "-c", "exec 3<>\"$1\"; exec sleep 30", "sh", db});
-  ASSERT_GT(holder.pid(), 0);
-  ASSERT_TRUE(holder.WaitForDescriptor(3, db));
+  auto holder = test_support::HoldOpen(db, /*write=*/true);
+  ASSERT_NE(holder, nullptr);
   Click();
 
   const std::string pkg = kPkgWin;
@@ -562,7 +561,7 @@ TEST_F(InstallRoadTest, DatabaseHeldOpenByAnotherProgramStaysAsItWas) {
   EXPECT_TRUE(Logged("Wystąpił błąd instalacji modeli. Spróbuj ponownie."));
   EXPECT_FALSE(Logged("Zaczynamy obsługę bazy dodatki.mdb"));
   EXPECT_EQ(Content(std::string(kPkg) + "dodatki.mdb"), empty_db_);
-  EXPECT_TRUE(std::filesystem::equivalent("/proc/" + std::to_string(holder.pid()) + "/fd/3", db));
+  EXPECT_TRUE(std::filesystem::equivalent("/proc/" + std::to_string(holder->pid()) + "/fd/3", db));
   ExpectNoAsideFiles();
   ExpectFinishState();
 }
@@ -576,16 +575,15 @@ TEST_F(InstallRoadTest, HeldDatabaseSurvivesThePutBackOfAStaleCopy) {
   MakeFile(std::string(kPkg) + "dodatki_old.mdb", stale);
   const std::string db = Host(std::string(kPkg) + "dodatki.mdb");
   PutModels(ModelEntries(DatabaseWith({"101|package"})));
-  ChildProcess holder("/bin/sh", {"sh", "-c", "exec 3<>\"$1\"; exec sleep 30", "sh", db});
-  ASSERT_GT(holder.pid(), 0);
-  ASSERT_TRUE(holder.WaitForDescriptor(3, db));
+  auto holder = test_support::HoldOpen(db, /*write=*/true);
+  ASSERT_NE(holder, nullptr);
   Click();
 
   EXPECT_TRUE(Logged("Wystąpił błąd instalacji modeli. Spróbuj ponownie."));
   EXPECT_TRUE(Logged("Kasujemy uszkodzony plik dodatki.mdb"));
   EXPECT_EQ(Content(std::string(kPkg) + "dodatki.mdb"), held);
   EXPECT_EQ(Content(std::string(kPkg) + "dodatki_old.mdb"), stale);
-  EXPECT_TRUE(std::filesystem::equivalent("/proc/" + std::to_string(holder.pid()) + "/fd/3", db));
+  EXPECT_TRUE(std::filesystem::equivalent("/proc/" + std::to_string(holder->pid()) + "/fd/3", db));
 }
 
 // A run cut off after the package's database was moved to dodatki_new.mdb leaves it there, beside the

@@ -63,9 +63,8 @@ class ReadinessTest : public InstallTest {
 
   // A process that holds `rel` open for reading.
   std::unique_ptr<ChildProcess> HoldOpen(const std::string& rel) {
-    auto child = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/bin/sh", "-c", "exec 3<\"$0\"; exec sleep 30", Host(rel)});
-    EXPECT_TRUE(child->WaitForDescriptor(3, Host(rel)));
+    auto child = test_support::HoldOpen(Host(rel));
+    EXPECT_NE(child, nullptr);
     return child;
   }
 

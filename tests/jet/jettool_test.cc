@@ -29,9 +29,14 @@ TEST(JetTool, DumpsEveryFixtureAsJson) {
   }
 }
 
-TEST(JetTool, ReportsUnreadableFiles) {
+TEST(JetTool, ReportsUnreadableFilesAndFailedOutput) {
   EXPECT_FALSE(RunCommand(ShellQuote(JETTOOL) + " dump /nonexistent.mdb 2>/dev/null").has_value());
   EXPECT_FALSE(RunCommand(ShellQuote(JETTOOL) + " 2>/dev/null").has_value());
+  // A document that cannot be written out is a failure, not a success with nothing to show.
+  const std::string fixture = ShellQuote(testing::AllFixtures().front().string());
+  const auto status = RunCommand(ShellQuote(JETTOOL) + " dump " + fixture + " >/dev/full 2>/dev/null; echo $?");
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, "2\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -357,6 +358,58 @@ size_t OpenFiles() {
 }
 
 // The install road deletes and renames the database right after closing it.
+// Each table handle keeps the definition and index pages it decoded between inserts; an insert through
+// another handle must make it read them again, or it would grow a stale tree and miss duplicates.
+TEST_F(TableWriterTest, InsertsThroughSeveralHandlesKeepOneExactIndex) {
+  const std::string path = NewDatabase();
+  Database db = Database::Open(path, OpenMode::kReadWrite);
+  Table first = db.OpenTable("Dodatki");
+  Table second = db.OpenTable("Dodatki");
+  const uint32_t tdef_page = first.tdef_page();
+  const std::vector<std::function<void(const std::vector<Value>&)>> paths = {
+      [&](const std::vector<Value>& row) { first.Insert(row); },
+      [&](const std::vector<Value>& row) { second.Insert(row); },
+      [&](const std::vector<Value>& row) { InsertRow(db.page_file(), tdef_page, "Dodatki", row); },
+  };
+  const uint32_t seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  constexpr int kRows = 3000;  // several leaves and a node page above them
+  std::vector<int32_t> ids(kRows);
+  std::iota(ids.begin(), ids.end(), 0);
+  std::shuffle(ids.begin(), ids.end(), rng);
+  auto row_of = [](int32_t id) {
+    return DodatkiRow(id, [](size_t, uint16_t size) { return Value::Text(std::string(std::min<uint16_t>(size, 20), 'x')); },
+                      false);
+  };
+  for (size_t i = 0; i < ids.size(); ++i) {
+    paths[rng() % paths.size()](row_of(ids[i]));
+    // A key inserted through one handle is a duplicate through every other.
+    const int32_t again = ids[rng() % (i + 1)];
+    try {
+      paths[rng() % paths.size()](row_of(again));
+      ADD_FAILURE() << "duplicate " << again << " accepted";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::kInvalidArgument) << e.what();
+    }
+  }
+
+  const Table reader = db.OpenTable("Dodatki");
+  const RealIndex& pk = reader.definition().real_indexes.at(0);
+  EXPECT_EQ(reader.definition().row_count, static_cast<uint32_t>(kRows));
+  EXPECT_EQ(pk.entry_count, static_cast<uint32_t>(kRows));
+  std::map<int32_t, uint32_t> model;
+  auto cursor = reader.Rows();
+  while (auto row = cursor.Next()) model[(*row)[0].long_value()] = cursor.row_pointer();
+  ASSERT_EQ(model.size(), static_cast<size_t>(kRows));
+  const auto walk = testing::WalkIndex(db.page_file(), pk.root_page);
+  EXPECT_TRUE(walk.faults.empty()) << walk.faults.front();
+  EXPECT_GE(walk.levels, 2);
+  std::vector<std::string> expected;
+  for (const auto& [id, row_pointer] : model) expected.push_back(MakeLeafEntry(EncodeLongKey(id), row_pointer));
+  EXPECT_EQ(walk.leaf_entries, expected);
+}
+
 TEST_F(TableWriterTest, ClosingReleasesTheFileAfterSuccessAndFailure) {
   const size_t before = OpenFiles();
   const std::string path = NewDatabase();

@@ -65,9 +65,9 @@ void TADOConnection::Detach(TADOTable* table) { std::erase(tables_, table); }
 
 const Variant& TField::Value() const {
   static const Variant kNull;
-  const TADOTable& t = *table_;
+  TADOTable& t = *table_;
   if (t.inserting_) return t.new_row_[index_];
-  if (t.table_ && t.current_ < t.rows_.size()) return t.rows_[t.current_].values[index_];
+  if (t.table_ && t.current_ < t.rows_.size()) return t.CurrentValue(index_);
   return kNull;
 }
 
@@ -158,6 +158,7 @@ void TADOTable::SetActive(bool v) {
 }
 
 void TADOTable::Reset() {
+  row_.reset();
   table_.reset();
   fields_.clear();
   rows_.clear();
@@ -169,18 +170,39 @@ void TADOTable::Reset() {
 
 void TADOTable::ReadRows() {
   rows_.clear();
+  row_.reset();
   current_ = 0;
   rows_in_order_ = true;
   try {
-    jet::RowCursor cursor = table_->Rows();
-    while (std::optional<std::vector<Variant>> values = cursor.Next()) {
-      if (!rows_.empty() && cursor.row_pointer() <= rows_.back().pointer) rows_in_order_ = false;
-      rows_.push_back({cursor.row_pointer(), std::move(*values)});
+    // Only where the rows are: their values are read when asked for.
+    jet::RowCursor cursor = table_->Rows(std::vector<bool>(table_->columns().size(), false));
+    while (cursor.Next()) {
+      if (!rows_.empty() && cursor.row_pointer() <= rows_.back()) rows_in_order_ = false;
+      rows_.push_back(cursor.row_pointer());
     }
   } catch (const Error& e) {
     throw db_->Annotate(e);
   }
   rows_generation_ = db_->generation();
+}
+
+const Variant& TADOTable::CurrentValue(size_t index) {
+  const uint32_t pointer = rows_[current_];
+  if (!row_ || row_->pointer != pointer) {
+    row_.emplace();
+    row_->pointer = pointer;
+    row_->values.resize(fields_.size());
+  }
+  std::optional<Variant>& value = row_->values[index];
+  if (!value) {
+    try {
+      if (!row_->stored) row_->stored.emplace(table_->Row(pointer));
+      value = row_->stored->Get(index);
+    } catch (const Error& e) {
+      throw db_->Annotate(e);
+    }
+  }
+  return *value;
 }
 
 void TADOTable::First() {
@@ -231,7 +253,6 @@ void TADOTable::Post() {
   CheckOpen("Post");
   if (!inserting_) throw MakeError(ErrorKind::kInvalidArgument, Context(), "Post without Insert");
   const bool current = rows_generation_ == db_->generation() && rows_in_order_;
-  std::optional<std::vector<Variant>> stored = AsStored(table_->columns(), new_row_);
   uint32_t pointer = 0;
   try {
     pointer = table_->Insert(new_row_);
@@ -240,17 +261,24 @@ void TADOTable::Post() {
   }
   db_->BumpGeneration();
   inserting_ = false;
-  if (current && stored) {
-    auto at = std::upper_bound(rows_.begin(), rows_.end(), pointer,
-                               [](uint32_t p, const Row& r) { return p < r.pointer; });
+  std::optional<std::vector<Variant>> stored = AsStored(table_->columns(), std::move(new_row_));
+  new_row_.clear();
+  if (current) {
+    auto at = std::upper_bound(rows_.begin(), rows_.end(), pointer);
     current_ = static_cast<size_t>(at - rows_.begin());
-    rows_.insert(at, Row{pointer, std::move(*stored)});
+    rows_.insert(at, pointer);
     rows_generation_ = db_->generation();
   } else {
     ReadRows();
-    while (current_ < rows_.size() && rows_[current_].pointer != pointer) ++current_;
+    current_ = static_cast<size_t>(std::find(rows_.begin(), rows_.end(), pointer) - rows_.begin());
   }
-  new_row_.clear();
+  // The new row is current; its values are known without reading them back, unless the engine filled one in.
+  row_.reset();
+  if (stored) {
+    row_.emplace();
+    row_->pointer = pointer;
+    row_->values.assign(std::make_move_iterator(stored->begin()), std::make_move_iterator(stored->end()));
+  }
 }
 
 }  // namespace quillark

@@ -3,9 +3,11 @@
 // come in through adox.h.
 //
 // Every handle of the process on one file shares one open database (jet_provider.h), so a table sees the rows
-// that another table or connection inserted. A table keeps the rows it has decoded and reads them again only
-// when rows were inserted through another handle since; its own inserts go into that copy in the place where
-// the engine stored them, so a walk meets the rows in the engine's order either way.
+// that another table or connection inserted. A table keeps where each of its rows is stored, and lists them
+// again only when rows were inserted through another handle since; its own inserts go into that list in the
+// place where the engine stored them, so a walk meets the rows in the engine's order either way. Only the
+// current row's values are held, each decoded when it is first read, so an open table costs a few bytes per
+// row.
 #ifndef QUILLARK_PLATFORM_ADO_ADO_H_
 #define QUILLARK_PLATFORM_ADO_ADO_H_
 
@@ -65,7 +67,9 @@ class TField {
   TField& operator=(const TField&) = delete;
 
   const std::string& FieldName() const { return name_; }
-  // Null when there is no current row.
+  // Null when there is no current row. The reference stays valid until the table moves to another row, starts
+  // or posts an insert, or closes. Throws the engine's error, naming the file and table, when the stored value
+  // is damaged.
   const Variant& Value() const;
   // Sets the column of the row being inserted; the value is stored unchanged at Post, Null included. Throws
   // Error(kInvalidArgument) when the table is not inserting.
@@ -131,15 +135,18 @@ class TADOTable : public TComponent {
  private:
   friend class TField;
   friend class TADOConnection;
-  struct Row {
-    uint32_t pointer;  // where the engine stored it; walks meet rows in ascending order of it
-    std::vector<Variant> values;
+  // The current row's values, each read from the file when first asked for.
+  struct CurrentRow {
+    uint32_t pointer = 0;
+    std::optional<jet::StoredRow> stored;  // read at the first value not known yet
+    std::vector<std::optional<Variant>> values;
   };
 
   void CheckClosed(const char* what) const;
   void CheckOpen(const char* what) const;
   std::string Context() const;  // "<file>: table <name>"
   void ReadRows();
+  const Variant& CurrentValue(size_t index);  // REQUIRES: current_ < rows_.size()
   void Reset();  // closes without throwing
   void ConnectionClosing() { Reset(); }
   void ConnectionGone() { connection_ = nullptr; }
@@ -153,10 +160,11 @@ class TADOTable : public TComponent {
   std::shared_ptr<SharedDatabase> db_;
   std::optional<jet::Table> table_;
   std::vector<std::unique_ptr<TField>> fields_;
-  std::vector<Row> rows_;
+  std::vector<uint32_t> rows_;     // row pointers, in the order a walk meets the rows
   uint64_t rows_generation_ = 0;  // the database's generation that rows_ reflects
-  bool rows_in_order_ = true;     // rows_ ascend by pointer, so an insert can be placed by it
+  bool rows_in_order_ = true;     // rows_ ascend, so an insert can be placed by its pointer
   size_t current_ = 0;            // index into rows_; rows_.size() at the end
+  std::optional<CurrentRow> row_;  // values of rows_[current_] read so far, when it is that row
   bool inserting_ = false;
   std::vector<Variant> new_row_;
 };

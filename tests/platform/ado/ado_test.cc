@@ -234,6 +234,49 @@ TEST_F(AdoTest, HandlesOnOneFileSeeEachOthersRows) {
   EXPECT_EQ(count, 394);
 }
 
+// A table keeps only where its rows are and reads each value when asked: over every Access-made fixture,
+// deleted and moved rows and long values included, a walk of every user table gives what the engine's own
+// cursor gives.
+TEST_F(AdoTest, WalkOfEveryFixtureTableMatchesTheEngine) {
+  const fs::path fixtures = fs::path(QUILLARK_SOURCE_DIR) / "../shared/fixtures/jet4";
+  int tables = 0;
+  for (const auto& entry : fs::directory_iterator(fixtures)) {
+    if (entry.path().extension() != ".mdb") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    fs::copy_file(entry.path(), root_ / "f.mdb", fs::copy_options::overwrite_existing);
+    fs::permissions(root_ / "f.mdb", fs::perms::owner_write, fs::perm_options::add);
+    jet::Database db = jet::Database::Open((root_ / "f.mdb").string(), jet::OpenMode::kReadOnly);
+    for (const std::string& name : db.TableNames()) {
+      SCOPED_TRACE(name);
+      std::vector<std::vector<Variant>> expected;
+      try {
+        jet::RowCursor rows = db.OpenTable(name).Rows();
+        while (auto r = rows.Next()) expected.push_back(std::move(*r));
+      } catch (const Error&) {
+        continue;  // a column type the engine does not read
+      }
+      TADOTable t(nullptr, "t");
+      t.SetConnectionString(Conn("C:\\f.mdb"));
+      t.SetReadOnly(true);
+      t.SetTableName(name);
+      t.SetActive(true);
+      const jet::Table table = db.OpenTable(name);
+      const std::vector<jet::Column>& columns = table.columns();
+      std::vector<std::vector<Variant>> walked;
+      for (t.First(); !t.Eof(); t.Next()) {
+        std::vector<Variant> row;
+        // Columns read back to front, so a value is never read just because the one before it was.
+        for (size_t i = columns.size(); i-- > 0;) row.insert(row.begin(), t.FieldByName(columns[i].name).Value());
+        walked.push_back(std::move(row));
+      }
+      EXPECT_EQ(walked, expected);
+      EXPECT_EQ(t.RecordCount(), static_cast<int>(expected.size()));
+      ++tables;
+    }
+  }
+  EXPECT_GT(tables, 10);
+}
+
 TEST_F(AdoTest, AutoNumberedRowShowsItsStoredNumber) {
   // Access-made: Table1's ID is an AutoNumber; a Null there is numbered by the engine.
   fs::copy_file(fs::path(QUILLARK_SOURCE_DIR) / "../shared/fixtures/jet4/V2003_no-password.mdb", root_ / "a.mdb");

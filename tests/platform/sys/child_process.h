@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,17 @@ class ChildProcess {
  private:
   pid_t pid_ = -1;
 };
+
+// A shell that holds `host_path` open on its descriptor 3, for reading (and writing, when `write`), until it
+// is stopped; null when it cannot be started or never opens the file.
+inline std::unique_ptr<ChildProcess> HoldOpen(const std::string& host_path, bool write = false) {
+  auto child = std::make_unique<ChildProcess>(
+      "/bin/sh", std::vector<std::string>{"sh", "-c", write ? "exec 3<>\"$1\"; exec sleep 30"
+                                                           : "exec 3<\"$1\"; exec sleep 30",
+                                          "sh", host_path});
+  if (child->pid() <= 0 || !child->WaitForDescriptor(3, host_path)) return nullptr;
+  return child;
+}
 
 }  // namespace quillark::test_support
 

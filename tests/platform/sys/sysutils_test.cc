@@ -46,12 +46,11 @@ TEST_F(SysutilsTest, FileAndFolderServices) {
 // As on Windows, a file that another program holds open cannot be deleted; our own descriptors do not count.
 TEST_F(SysutilsTest, DeleteFileLeavesAFileAnotherProcessHoldsOpen) {
   const std::string host = MakeFile("c/dodatki.mdb", "db");
-  test_support::ChildProcess holder("/bin/sh", {"sh", "-c", "exec 3<\"$1\"; exec sleep 30", "sh", host});
-  ASSERT_GT(holder.pid(), 0);
-  ASSERT_TRUE(holder.WaitForDescriptor(3, host));
+  auto holder = test_support::HoldOpen(host);
+  ASSERT_NE(holder, nullptr);
   EXPECT_FALSE(DeleteFile("C:\\dodatki.mdb"));
   EXPECT_EQ(Content("c/dodatki.mdb"), "db");
-  holder.Stop();
+  holder->Stop();
   std::ifstream own(host);
   EXPECT_TRUE(DeleteFile("C:\\dodatki.mdb"));
   EXPECT_FALSE(std::filesystem::exists(host));

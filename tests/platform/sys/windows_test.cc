@@ -48,16 +48,15 @@ TEST_F(WindowsTest, MoveFileRenamesButNeverReplaces) {
 
 TEST_F(WindowsTest, MoveFileFailsWhileAnotherProcessHoldsTheFile) {
   const std::string host = MakeFile("c/dodatki.mdb", "db");
-  Child holder("/bin/sh", {"sh", "-c", "exec 3<\"$1\"; exec sleep 30", "sh", host});
-  ASSERT_GT(holder.pid(), 0);
-  ASSERT_TRUE(holder.WaitForDescriptor(3, host));
+  auto holder = test_support::HoldOpen(host);
+  ASSERT_NE(holder, nullptr);
 
   EXPECT_EQ(MoveFileW("C:\\dodatki.mdb", "C:\\dodatki.mdb.old"), 0);
   EXPECT_TRUE(std::filesystem::exists(host));
   // Our own descriptors do not block a rename.
   {
     std::ifstream own(host);
-    holder.Stop();
+    holder->Stop();
     EXPECT_NE(MoveFileW("C:\\dodatki.mdb", "C:\\dodatki.mdb.old"), 0);
   }
   EXPECT_TRUE(std::filesystem::exists(root_ / "c/dodatki.mdb.old"));

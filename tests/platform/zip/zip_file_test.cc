@@ -686,9 +686,8 @@ TEST_F(ZipFileTest, TargetHeldOpenByAnotherProcessIsNotReplaced) {
   WriteFile(Dest() / "pkg" / "dodatki.mdb", "installed");
   WriteArchive(BuildZip({{"pkg\\dodatki.mdb", "package"}, {"pkg\\a.txt", "alpha"}}).bytes);
   const std::string held = (Dest() / "pkg" / "dodatki.mdb").string();
-  test_support::ChildProcess holder("/bin/sh", {"sh", "-c", "exec 3<>\"$1\"; exec sleep 30", "sh", held});
-  ASSERT_GT(holder.pid(), 0);
-  ASSERT_TRUE(holder.WaitForDescriptor(3, held));
+  auto holder = test_support::HoldOpen(held, /*write=*/true);
+  ASSERT_NE(holder, nullptr);
 
   TZipFile zip;
   zip.Open(kArchive, TZipMode::zmRead);
@@ -705,9 +704,9 @@ TEST_F(ZipFileTest, TargetHeldOpenByAnotherProcessIsNotReplaced) {
   zip.Close();
   EXPECT_EQ(Tree(Dest()),
             (std::map<std::string, std::string>{{"pkg/a.txt", "alpha"}, {"pkg/dodatki.mdb", "installed"}}));
-  EXPECT_TRUE(fs::equivalent("/proc/" + std::to_string(holder.pid()) + "/fd/3", held));
+  EXPECT_TRUE(fs::equivalent("/proc/" + std::to_string(holder->pid()) + "/fd/3", held));
 
-  holder.Stop();
+  holder->Stop();
   ExtractAll();
   EXPECT_EQ(Tree(Dest())["pkg/dodatki.mdb"], "package");
 }
