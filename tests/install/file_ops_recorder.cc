@@ -42,6 +42,12 @@ std::string Absolute(const char* path) {
   return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + path : path;
 }
 
+// A path as the *at calls see it: relative to the folder open as `dir`, or to the current directory.
+std::string At(int dir, const char* path) {
+  if (path[0] == '/' || dir == AT_FDCWD) return Absolute(path);
+  return PathOf(dir) + "/" + path;
+}
+
 }  // namespace
 
 FileOpsRecorder::FileOpsRecorder(std::string root) {
@@ -68,6 +74,7 @@ long FileOpsRecorder::FindLast(const std::string& op) const {
 }  // namespace quillark::test_support
 
 using quillark::test_support::Absolute;
+using quillark::test_support::At;
 using quillark::test_support::PathOf;
 using quillark::test_support::Record;
 
@@ -88,14 +95,24 @@ int rename(const char* from, const char* to) {
   return static_cast<int>(syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to));
 }
 
+int renameat(int from_dir, const char* from, int to_dir, const char* to) {
+  Record("rename", At(to_dir, to));
+  return static_cast<int>(syscall(SYS_renameat, from_dir, from, to_dir, to));
+}
+
 int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned int flags) {
-  if (to_dir == AT_FDCWD) Record("move", Absolute(to));
+  Record("move", At(to_dir, to));
   return static_cast<int>(syscall(SYS_renameat2, from_dir, from, to_dir, to, flags));
 }
 
 int unlink(const char* path) {
   Record("unlink", Absolute(path));
   return static_cast<int>(syscall(SYS_unlinkat, AT_FDCWD, path, 0));
+}
+
+int unlinkat(int dir, const char* path, int flags) {
+  Record("unlink", At(dir, path));
+  return static_cast<int>(syscall(SYS_unlinkat, dir, path, flags));
 }
 
 }  // extern "C"

@@ -620,7 +620,8 @@ TEST_F(InstallRoadTest, MergedDatabaseReachesTheDiskBeforeThePreviousOneGoes) {
   std::string all;
   for (const std::string& op : ops) all += op + "\n";
   SCOPED_TRACE(all);
-  const long last_extracted = recorder.Find("rename " + pkg + "tekstury/dąb.jpg");
+  // A new file: it takes its name through a rename that never replaces.
+  const long last_extracted = recorder.Find("move " + pkg + "tekstury/dąb.jpg");
   const long flushed = recorder.Find("syncfs " + pkg.substr(0, pkg.size() - 1));
   const long package_aside = recorder.Find("move " + pkg + "dodatki_new.mdb");
   ASSERT_GE(last_extracted, 0);

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "common/utf.h"
-
 namespace quillark::zip {
 namespace {
 
@@ -30,13 +28,25 @@ constexpr char16_t kHighHalf[128] = {
 }  // namespace
 
 std::string Cp852ToUtf8(std::string_view text) {
-  std::u16string wide;
-  wide.reserve(text.size());
+  std::string utf8;
+  utf8.reserve(text.size());
   for (char ch : text) {
     const auto b = static_cast<uint8_t>(ch);
-    wide += b < 0x80 ? char16_t{b} : kHighHalf[b - 0x80];
+    if (b < 0x80) {
+      utf8 += ch;
+      continue;
+    }
+    // Every character of the high half lies below U+10000: two or three bytes.
+    const char16_t c = kHighHalf[b - 0x80];
+    if (c < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (c >> 6));
+    } else {
+      utf8 += static_cast<char>(0xE0 | (c >> 12));
+      utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
   }
-  return Utf16ToUtf8(wide);
+  return utf8;
 }
 
 }  // namespace quillark::zip

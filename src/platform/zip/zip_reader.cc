@@ -24,6 +24,8 @@ namespace quillark::zip {
 namespace {
 
 constexpr size_t kBufferSize = 256 * 1024;
+// Folders held open for the *at calls at a time.
+constexpr size_t kMaxOpenFolders = 64;
 
 std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
@@ -267,19 +269,19 @@ void RemoveLeftoverTempFiles(const std::string& folder) {
   }
 }
 
-// A new file of a unique name in `folder`, removed again unless Commit renames it over its target.
+// A new file of a unique name in the folder open as `folder_fd`, removed again unless Commit renames it over
+// its target.
 class TempFile {
  public:
   // `context` and `display` name the entry and its target in messages.
-  TempFile(const std::string& folder, const std::string& context, const std::string& display)
-      : context_(context), display_(display) {
+  TempFile(int folder_fd, const std::string& context, const std::string& display)
+      : folder_fd_(folder_fd), context_(context), display_(display) {
     static unsigned counter = 0;
     static const std::string pid = std::to_string(::getpid());
     for (int attempt = 0; attempt < 100; ++attempt) {
-      path_ = folder + "/" + std::string(kTempPrefix) + pid + "-" + std::to_string(++counter) +
-              std::string(kTempSuffix);
+      name_ = std::string(kTempPrefix) + pid + "-" + std::to_string(++counter) + std::string(kTempSuffix);
       // 0666 less the umask, as for any file the user makes.
-      fd_ = Fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+      fd_ = Fd(::openat(folder_fd_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
       if (fd_.get() >= 0) return;
       if (errno != EEXIST) break;
     }
@@ -288,7 +290,7 @@ class TempFile {
   ~TempFile() {
     if (!committed_) {
       fd_.Reset();
-      ::unlink(path_.c_str());
+      ::unlinkat(folder_fd_, name_.c_str(), 0);
     }
   }
   TempFile(const TempFile&) = delete;
@@ -306,44 +308,37 @@ class TempFile {
     }
   }
 
-  // The data are not flushed to the disk here: a flush per file would make an extraction of thousands of
-  // small files many times slower. ZipReader::Close flushes them all at once.
-  void Commit(const std::string& target) {
+  // Renames the file to `leaf` in its folder; `host_target` is the same file by its path. The data are not
+  // flushed to the disk here: a flush per file would make an extraction of thousands of small files many
+  // times slower. ZipReader::Close flushes them all at once.
+  void Commit(const std::string& leaf, const std::string& host_target) {
     // close() can report a failed delayed write; the file must be whole before it takes the target's place.
     if (::close(fd_.Release()) != 0) throw IoError(context_, "cannot write " + Quote(display_), errno);
     Checkpoint(kCheckpointPartWritten);
+    // Where no target is there yet, nobody can hold it: a rename that never replaces needs no check. It fails
+    // when the target exists (or the file system cannot rename so), and the file is then replaced below.
+    if (::renameat2(folder_fd_, name_.c_str(), folder_fd_, leaf.c_str(), RENAME_NOREPLACE) == 0) {
+      committed_ = true;
+      return;
+    }
     // A file that another program holds open is not replaced (the sharing rule that MoveFileW keeps too):
     // the host application would go on working on a file that no longer has a name.
-    if (FileOpenElsewhere(target)) {
+    if (FileOpenElsewhere(host_target)) {
       throw MakeError(ErrorKind::kIo, context_,
                       "cannot replace " + Quote(display_) + ": another program has it open");
     }
-    if (::rename(path_.c_str(), target.c_str()) != 0)
+    if (::renameat(folder_fd_, name_.c_str(), folder_fd_, leaf.c_str()) != 0)
       throw IoError(context_, "cannot replace " + Quote(display_), errno);
     committed_ = true;
   }
 
  private:
+  int folder_fd_;
   std::string context_;
   std::string display_;
-  std::string path_;
+  std::string name_;  // in the folder
   Fd fd_;
   bool committed_ = false;
-};
-
-// zlib's raw-Deflate state, ended on every path out.
-class Inflater {
- public:
-  Inflater() {
-    if (inflateInit2(&zs_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
-  }
-  ~Inflater() { inflateEnd(&zs_); }
-  Inflater(const Inflater&) = delete;
-  Inflater& operator=(const Inflater&) = delete;
-  z_stream& zs() { return zs_; }
-
- private:
-  z_stream zs_{};
 };
 
 std::string ParentOf(const std::string& host_path) {
@@ -359,6 +354,26 @@ bool IsFolder(const std::string& host_path) {
 }
 
 }  // namespace
+
+// zlib's raw-Deflate state, kept from one entry to the next: a new one for each would cost an allocation
+// and its set-up per entry, which tells with thousands of small entries.
+class Inflater {
+ public:
+  Inflater() {
+    if (inflateInit2(&zs_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+  }
+  ~Inflater() { inflateEnd(&zs_); }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+  // The state, ready for a new entry.
+  z_stream& Start() {
+    inflateReset(&zs_);
+    return zs_;
+  }
+
+ private:
+  z_stream zs_{};
+};
 
 ZipReader::ZipReader() = default;
 
@@ -459,12 +474,45 @@ void ZipReader::Close() {
   file_size_ = 0;
   data_limit_ = 0;
   data_ends_.clear();
+  window_size_ = 0;
   known_folders_.clear();
+  CloseFolders();
   entries_.clear();
 }
 
-void ZipReader::ReadAt(uint64_t offset, size_t n, uint8_t* dst) const {
-  ReadFully(fd_, offset, n, dst, context_);
+const uint8_t* ZipReader::Window(uint64_t offset, size_t n) {
+  if (offset < window_pos_ || offset - window_pos_ > window_size_ ||
+      n > window_size_ - (offset - window_pos_)) {
+    // As much as the buffer holds, up to the central directory: the entries that follow come with it.
+    window_pos_ = offset;
+    window_size_ = static_cast<size_t>(std::min<uint64_t>(data_limit_ - offset, in_buf_.size()));
+    ReadFully(fd_, window_pos_, window_size_, in_buf_.data(), context_);
+  }
+  return in_buf_.data() + (offset - window_pos_);
+}
+
+int ZipReader::FolderFd(const std::string& folder, const std::string& context,
+                        const std::string& display_folder) {
+  if (const auto open = folder_fds_.find(folder); open != folder_fds_.end()) return open->second;
+  if (!known_folders_.contains(folder)) {
+    if (!IsFolder(folder)) MakeFolders(folder, context, display_folder);
+    known_folders_.insert(folder);
+    RemoveLeftoverTempFiles(folder);
+    struct stat st;
+    if (::stat(folder.c_str(), &st) == 0) written_.emplace(st.st_dev, folder);
+  }
+  // A package's entries usually come folder by folder; those of a package with very many folders may take
+  // an open again.
+  if (folder_fds_.size() >= kMaxOpenFolders) CloseFolders();
+  const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw IoError(context, "cannot open folder " + Quote(display_folder), errno);
+  folder_fds_.emplace(folder, fd);
+  return fd;
+}
+
+void ZipReader::CloseFolders() {
+  for (const auto& [folder, fd] : folder_fds_) ::close(fd);
+  folder_fds_.clear();
 }
 
 std::string ZipReader::EntryContext(const Entry& e) const { return context_ + ": entry " + Quote(e.name); }
@@ -493,12 +541,12 @@ void ZipReader::ExtractTo(size_t index, const std::string& host_target, const st
     in_buf_.resize(kBufferSize);
     out_buf_.resize(kBufferSize);
   }
-  // The local header and, in the same read, what follows it up to the next entry as far as the buffer holds
-  // it: a small entry takes one read. Open made sure that the next entry leaves room for the header.
+  // The local header and what follows it up to the next entry, as far as the buffer holds it: a small entry
+  // takes at most one read, and none when the read of an earlier entry brought it. Open made sure that the
+  // next entry leaves room for the header.
   const size_t head =
       static_cast<size_t>(std::min<uint64_t>(data_ends_[index] - e.local_header_offset, in_buf_.size()));
-  ReadAt(e.local_header_offset, head, in_buf_.data());
-  const uint8_t* local = in_buf_.data();
+  const uint8_t* local = Window(e.local_header_offset, head);
   if (DecodeFixed32LE(local) != kLocalHeaderSignature) throw corrupt("bad local header");
   const uint64_t data_pos = e.local_header_offset + kLocalHeaderSize +
                             DecodeFixed16LE(local + kLocalNameLength) +
@@ -510,17 +558,12 @@ void ZipReader::ExtractTo(size_t index, const std::string& host_target, const st
     throw corrupt("data overlap the next entry");
   }
 
+  const size_t slash = host_target.find_last_of('/');
   const std::string folder = ParentOf(host_target);
-  if (!known_folders_.contains(folder)) {
-    if (!IsFolder(folder))
-      MakeFolders(folder, context, display_target.substr(0, display_target.find_last_of('\\')));
-    known_folders_.insert(folder);
-    RemoveLeftoverTempFiles(folder);
-    struct stat st;
-    if (::stat(folder.c_str(), &st) == 0) written_.emplace(st.st_dev, folder);
-  }
-
-  TempFile out(folder, context, display_target);
+  const std::string leaf = host_target.substr(slash == std::string::npos ? 0 : slash + 1);
+  const int folder_fd =
+      FolderFd(folder, context, display_target.substr(0, display_target.find_last_of('\\')));
+  TempFile out(folder_fd, context, display_target);
   uint64_t written = 0;
   uLong crc = crc32(0, nullptr, 0);
   auto emit = [&](const uint8_t* data, size_t n) {
@@ -532,15 +575,14 @@ void ZipReader::ExtractTo(size_t index, const std::string& host_target, const st
 
   // The data come first from what the header's read brought (the name and extra field, at most 2 x 64 KiB,
   // lie within the buffer), then in reads of a buffer each.
-  const uint8_t* chunk = in_buf_.data() + (data_pos - e.local_header_offset);
+  const uint8_t* chunk = local + (data_pos - e.local_header_offset);
   size_t chunk_size =
       static_cast<size_t>(std::min<uint64_t>(head - (data_pos - e.local_header_offset), e.compressed_size));
   uint64_t in_pos = data_pos + chunk_size;
   uint64_t in_left = e.compressed_size - chunk_size;
   auto read_chunk = [&] {
     chunk_size = static_cast<size_t>(std::min<uint64_t>(in_left, in_buf_.size()));
-    ReadAt(in_pos, chunk_size, in_buf_.data());
-    chunk = in_buf_.data();
+    chunk = Window(in_pos, chunk_size);
     in_pos += chunk_size;
     in_left -= chunk_size;
   };
@@ -553,8 +595,8 @@ void ZipReader::ExtractTo(size_t index, const std::string& host_target, const st
   } else if (e.compressed_size > 0 || e.uncompressed_size > 0) {
     // An empty entry may be stored as Deflate with no data at all, not even an empty block: nothing to
     // inflate.
-    Inflater inflater;
-    z_stream& zs = inflater.zs();
+    if (!inflater_) inflater_ = std::make_unique<Inflater>();
+    z_stream& zs = inflater_->Start();
     zs.next_in = const_cast<uint8_t*>(chunk);
     zs.avail_in = static_cast<uInt>(chunk_size);
     for (;;) {
@@ -578,7 +620,7 @@ void ZipReader::ExtractTo(size_t index, const std::string& host_target, const st
   }
   if (written != e.uncompressed_size) throw corrupt("data shorter than its declared size");
   if (crc != e.crc) throw corrupt("CRC-32 mismatch");
-  out.Commit(host_target);
+  out.Commit(leaf, host_target);
 }
 
 EntryPath SplitEntryName(const std::string& name, const std::string& context) {

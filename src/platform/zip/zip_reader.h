@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -26,6 +28,8 @@ struct Entry {
   uint64_t uncompressed_size = 0;
   uint64_t local_header_offset = 0;
 };
+
+class Inflater;
 
 class ZipReader {
  public:
@@ -63,18 +67,28 @@ class ZipReader {
   void ExtractTo(size_t index, const std::string& host_target, const std::string& display_target);
 
  private:
-  void ReadAt(uint64_t offset, size_t n, uint8_t* dst) const;
+  // The `n` bytes of the archive at `offset`, from the buffer, read into it first when it does not hold
+  // them. Valid until the next call. REQUIRES: n at most the buffer's size, offset + n <= data_limit_.
+  const uint8_t* Window(uint64_t offset, size_t n);
   std::string EntryContext(const Entry& e) const;
+  // A descriptor of host folder `folder`, made with its parents when missing and, the first time since Open,
+  // cleared of leftover temporary files. Raises kIo under `context`, naming the folder as `display_folder`.
+  int FolderFd(const std::string& folder, const std::string& context, const std::string& display_folder);
+  void CloseFolders();
 
   int fd_ = -1;
   uint64_t file_size_ = 0;
   uint64_t data_limit_ = 0;  // where the central directory starts; entry data lie before it
   std::vector<uint64_t> data_ends_;  // per entry: the next local header in the file, or data_limit_
   std::unordered_set<std::string> known_folders_;  // host folders found or made since Open, cleared of leftovers
+  std::unordered_map<std::string, int> folder_fds_;  // some of them, open (O_PATH)
   std::string context_;
   std::vector<Entry> entries_;
-  std::vector<uint8_t> in_buf_;
+  std::vector<uint8_t> in_buf_;  // window_size_ bytes of the archive from window_pos_
+  uint64_t window_pos_ = 0;
+  size_t window_size_ = 0;
   std::vector<uint8_t> out_buf_;
+  std::unique_ptr<Inflater> inflater_;     // made at the first Deflate entry
   std::map<dev_t, std::string> written_;   // one of those folders per file system, flushed by Close
 };
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -122,6 +123,24 @@ TEST_F(ZipFileTest, ExtractsStoredAndDeflateAcrossBuffers) {
                               {"empty-deflated.txt", ""},
                               {"pkg.txt", "pkg\r\n"},
                           }));
+}
+
+// Entries taken in any order, each small enough to come with the read of another.
+TEST_F(ZipFileTest, EntriesInReverseOrder) {
+  std::vector<ZipEntrySpec> entries;
+  std::map<std::string, std::string> want;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "e" + std::to_string(i) + ".txt";
+    entries.push_back({name, Text(50 + i * 40, static_cast<char>('a' + i)),
+                       i % 2 ? zip::kMethodStored : zip::kMethodDeflate});
+    want[name] = entries.back().data;
+  }
+  WriteArchive(BuildZip(entries).bytes);
+  TZipFile zip;
+  zip.Open(kArchive, TZipMode::zmRead);
+  for (auto e = entries.rbegin(); e != entries.rend(); ++e) zip.Extract(e->name, kDest, true);
+  zip.Close();
+  EXPECT_EQ(Tree(Dest()), want);
 }
 
 TEST_F(ZipFileTest, EmptyEntriesWhateverTheirDataAndWrongOnesRefused) {
@@ -527,6 +546,71 @@ TEST_F(ZipFileTest, DamagedEntryInTheMiddleKeepsEarlierEntriesAndItsTarget) {
   EXPECT_EQ(error, std::string(kArchive) + ": entry \"pkg\\two.txt\": CRC-32 mismatch");
   EXPECT_EQ(Tree(Dest()),
             (std::map<std::string, std::string>{{"pkg/one.txt", "one"}, {"pkg/two.txt", "old two"}}));
+}
+
+// The reader keeps its inflation state and folders from one entry to the next: an entry that fails midway
+// leaves nothing behind for the next one.
+TEST_F(ZipFileTest, EntriesAfterAFailedInflationExtractWhole) {
+  const std::string text = Text(5000);
+  std::string garbled = zip::testing::RawDeflate(text);
+  garbled[garbled.size() / 2] ^= 0x55;
+  ZipLayout z = BuildZip({{"cut.txt", text},
+                          {"a.txt", Text(6000, 'a')},
+                          {"garbled.txt", text, zip::kMethodDeflate, 0, garbled},
+                          {"b.txt", Text(7000, 'b')}});
+  SetFixed32LE(z.bytes, z.central[0] + zip::kCentralUncompressedSize, 100);  // stops inflation at 100 bytes
+  WriteArchive(z.bytes);
+
+  TZipFile zip;
+  zip.Open(kArchive, TZipMode::zmRead);
+  for (const std::string& name : zip.FileNames()) {
+    try {
+      zip.Extract(name, kDest, true);
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::kCorrupt) << e.what();
+    }
+  }
+  zip.Close();
+  EXPECT_EQ(Tree(Dest()),
+            (std::map<std::string, std::string>{{"a.txt", Text(6000, 'a')}, {"b.txt", Text(7000, 'b')}}));
+}
+
+// More folders than the reader holds open at a time, visited in turns; none is left open after Close.
+TEST_F(ZipFileTest, ManyFoldersInTurns) {
+  std::vector<ZipEntrySpec> entries;
+  std::map<std::string, std::string> want;
+  for (int round = 0; round < 2; ++round) {
+    for (int f = 0; f < 150; ++f) {
+      const std::string name = "f" + std::to_string(f) + "/" + std::to_string(round) + ".txt";
+      entries.push_back({name, name});
+      want[name] = name;
+    }
+  }
+  WriteArchive(BuildZip(entries).bytes);
+  auto open_descriptors = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  const auto before = open_descriptors();
+  ExtractAll();
+  EXPECT_EQ(open_descriptors(), before);
+  EXPECT_EQ(Tree(Dest()), want);
+}
+
+// A link in the place of a target is replaced, not written through, whether what it points to exists or not.
+TEST_F(ZipFileTest, LinkInTheTargetsPlaceIsReplaced) {
+  WriteFile(root_ / "outside.txt", "outside");
+  fs::create_directories(Dest() / "pkg");
+  fs::create_symlink(root_ / "outside.txt", Dest() / "pkg" / "a.txt");
+  fs::create_symlink(root_ / "missing.txt", Dest() / "pkg" / "b.txt");
+  WriteArchive(BuildZip({{"pkg\\a.txt", "alpha"}, {"pkg\\b.txt", "bravo"}}).bytes);
+  ExtractAll();
+  EXPECT_EQ(Tree(Dest()),
+            (std::map<std::string, std::string>{{"pkg/a.txt", "alpha"}, {"pkg/b.txt", "bravo"}}));
+  EXPECT_FALSE(fs::is_symlink(Dest() / "pkg" / "a.txt"));
+  EXPECT_FALSE(fs::is_symlink(Dest() / "pkg" / "b.txt"));
+  EXPECT_FALSE(fs::exists(root_ / "missing.txt"));
+  std::ifstream in(root_ / "outside.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "outside");
 }
 
 TEST_F(ZipFileTest, FilesThatAreNoArchive) {
