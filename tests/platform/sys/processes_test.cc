@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <fstream>
 #include <functional>
 
+#include "capabilities.h"
 #include "child_process.h"
 #include "sys_fixture.h"
 
@@ -19,28 +19,6 @@ namespace {
 
 using Child = test_support::ChildProcess;
 using ProcessesTest = SysTest;
-
-// Drops CAP_LEASE while it lives, so that a lease on a file of another owner is refused as it is to an
-// ordinary user. Without root there is nothing to drop.
-class WithoutLeaseCapability {
- public:
-  WithoutLeaseCapability() {
-    if (geteuid() != 0 || syscall(SYS_capget, &header_, saved_) != 0) return;
-    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-    lowered[CAP_LEASE / 32].effective &= ~(1u << (CAP_LEASE % 32));
-    active_ = syscall(SYS_capset, &header_, lowered) == 0;
-  }
-  WithoutLeaseCapability(const WithoutLeaseCapability&) = delete;
-  WithoutLeaseCapability& operator=(const WithoutLeaseCapability&) = delete;
-  ~WithoutLeaseCapability() {
-    if (active_) syscall(SYS_capset, &header_, saved_);
-  }
-
- private:
-  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct saved_[2]{};
-  bool active_ = false;
-};
 
 // Whether the system refuses us a lease on `host`, so that FileOpenElsewhere must walk /proc instead.
 bool LeaseRefused(const std::string& host) {
@@ -112,7 +90,7 @@ TEST_F(ProcessesTest, FileOpenElsewhereSeesOtherProcessesOnly) {
          if (geteuid() != 0) return true;  // cannot give a file away without root
          EXPECT_EQ(chown(db.c_str(), 65534, 65534), 0);
          Holder h(db, false);
-         WithoutLeaseCapability no_lease;
+         test_support::WithoutCapabilities no_lease({CAP_LEASE});
          EXPECT_TRUE(LeaseRefused(db));
          const bool held = FileOpenElsewhere(db);
          EXPECT_EQ(chown(db.c_str(), 0, 0), 0);
@@ -122,7 +100,7 @@ TEST_F(ProcessesTest, FileOpenElsewhereSeesOtherProcessesOnly) {
        [&] {
          if (geteuid() != 0) return true;
          EXPECT_EQ(chown(db.c_str(), 65534, 65534), 0);
-         WithoutLeaseCapability no_lease;
+         test_support::WithoutCapabilities no_lease({CAP_LEASE});
          EXPECT_TRUE(LeaseRefused(db));
          const bool held = FileOpenElsewhere(db);
          EXPECT_EQ(chown(db.c_str(), 0, 0), 0);
