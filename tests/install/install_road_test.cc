@@ -590,7 +590,7 @@ TEST_F(InstallRoadTest, LeftoverPackageDatabaseIsDeletedBeforeTheMove) {
 TEST_F(InstallRoadTest, MergedDatabaseReachesTheDiskBeforeThePreviousOneGoes) {
   PutPrevious(DatabaseWith({"105|kept"}));
   PutModels(ModelEntries(DatabaseWith({"101|new"})));
-  const std::string pkg = "c/Velbrook/CAD Demo/dodatki/Pkg/";
+  const std::string pkg = kPkg;
   test_support::FileOpsRecorder recorder(root_.string());
   Click();
 
