@@ -30,18 +30,6 @@ bool LeaseRefused(const std::string& host) {
   return refused;
 }
 
-// A child holding `host` open on its descriptor 3, for reading or for writing.
-struct Holder {
-  Holder(const std::string& host, bool write)
-      : child("/bin/sh",
-              {"sh", "-c", write ? "exec 3>>\"$1\"; exec sleep 30" : "exec 3<\"$1\"; exec sleep 30", "sh",
-               host}) {
-    EXPECT_GT(child.pid(), 0);
-    EXPECT_TRUE(child.WaitForDescriptor(3, host));
-  }
-  Child child;
-};
-
 TEST_F(ProcessesTest, FileOpenElsewhereSeesOtherProcessesOnly) {
   const std::string db = MakeFile("c/dodatki.mdb", "db");
   const std::string other = MakeFile("c/other.mdb", "other");
@@ -53,22 +41,26 @@ TEST_F(ProcessesTest, FileOpenElsewhereSeesOtherProcessesOnly) {
   const Case cases[] = {
       {"held for reading",
        [&] {
-         Holder h(db, false);
+         auto h = test_support::HoldOpen(db);
+         EXPECT_NE(h, nullptr);
          return FileOpenElsewhere(db);
        }},
       {"held for writing",
        [&] {
-         Holder h(db, true);
+         auto h = test_support::HoldOpen(db, /*write=*/true);
+         EXPECT_NE(h, nullptr);
          return FileOpenElsewhere(db);
        }},
       {"another file held",
        [&] {
-         Holder h(other, false);
+         auto h = test_support::HoldOpen(other);
+         EXPECT_NE(h, nullptr);
          return !FileOpenElsewhere(db);
        }},
       {"a link to a held file",
        [&] {
-         Holder h(db, false);
+         auto h = test_support::HoldOpen(db);
+         EXPECT_NE(h, nullptr);
          return !FileOpenElsewhere(C() + "/link.mdb");
        }},
       {"held by ourselves only",
@@ -79,7 +71,8 @@ TEST_F(ProcessesTest, FileOpenElsewhereSeesOtherProcessesOnly) {
       {"held by ourselves and another",
        [&] {
          std::ifstream own(db);
-         Holder h(db, false);
+         auto h = test_support::HoldOpen(db);
+         EXPECT_NE(h, nullptr);
          return FileOpenElsewhere(db);
        }},
       {"nothing there", [&] { return !FileOpenElsewhere(C() + "/missing.mdb"); }},
@@ -89,7 +82,8 @@ TEST_F(ProcessesTest, FileOpenElsewhereSeesOtherProcessesOnly) {
        [&] {
          if (geteuid() != 0) return true;  // cannot give a file away without root
          EXPECT_EQ(chown(db.c_str(), 65534, 65534), 0);
-         Holder h(db, false);
+         auto h = test_support::HoldOpen(db);
+         EXPECT_NE(h, nullptr);
          test_support::WithoutCapabilities no_lease({CAP_LEASE});
          EXPECT_TRUE(LeaseRefused(db));
          const bool held = FileOpenElsewhere(db);
