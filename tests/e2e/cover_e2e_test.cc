@@ -79,33 +79,7 @@ class CoverE2eTest : public ::testing::Test {
 
   bool Alive() { return program_ > 0 && waitpid(program_, nullptr, WNOHANG) == 0; }
 
-  // A viewable top-level window titled `title` in UTF-8 (_NET_WM_NAME) or as its plain name (WM_NAME).
-  bool Shown(const std::string& title) {
-    if (x_.TopLevel(title) != 0) return true;
-    Display* d = x_.display();
-    Window root_return, parent;
-    Window* children = nullptr;
-    unsigned count = 0;
-    bool found = false;
-    if (XQueryTree(d, x_.root(), &root_return, &parent, &children, &count) == 0) return false;
-    for (unsigned i = 0; i < count && !found; ++i) {
-      XWindowAttributes a;
-      Atom type;
-      int format;
-      unsigned long n, after;
-      unsigned char* data = nullptr;
-      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
-          XGetWindowProperty(d, children[i], XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
-                             AnyPropertyType, &type, &format, &n, &after, &data) == Success &&
-          data != nullptr) {
-        found = std::string(reinterpret_cast<char*>(data), n) == title;
-      }
-      if (data != nullptr) XFree(data);
-    }
-    if (children != nullptr) XFree(children);
-    return found;
-  }
-  bool MessageBoxShown() { return Shown(kAppTitle); }
+  bool MessageBoxShown() { return x_.TopLevel(kAppTitle) != 0; }
 
   // In this order, so that the folder and the display go after the program.
   e2e::XSession x_;

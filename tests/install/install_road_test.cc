@@ -3,7 +3,6 @@
 // (through the application's dispatcher, which shows an escaping error in a message box).
 #include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 
 #include <algorithm>
 #include <functional>
@@ -14,6 +13,7 @@
 #include "install_fixture.h"
 #include "jet/database.h"
 #include "jet/usage_map.h"
+#include "tests/platform/sys/capabilities.h"
 #include "tests/platform/zip/zip_builder.h"
 
 namespace quillark {
@@ -29,29 +29,6 @@ constexpr char kMaterials[] = "c/Velbrook/CAD Demo/DB_MATERIALS/Pracownia Cad Fe
 constexpr char kTmp[] = "c/tmp/";
 constexpr char kPkgWin[] = "C:\\Velbrook\\CAD Demo\\dodatki\\Pkg\\";
 constexpr uint16_t kUtf8 = 0x0800;  // the general-purpose flag of names in UTF-8
-
-// Drops the capabilities that let root read any file, so that a file without read permission cannot be
-// opened; restored when the object goes. Without root the permission bits already suffice.
-class WithoutReadOverride {
- public:
-  WithoutReadOverride() {
-    if (geteuid() != 0) return;
-    if (syscall(SYS_capget, &header_, saved_) != 0) return;
-    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-    active_ = syscall(SYS_capset, &header_, lowered) == 0;
-  }
-  WithoutReadOverride(const WithoutReadOverride&) = delete;
-  WithoutReadOverride& operator=(const WithoutReadOverride&) = delete;
-  ~WithoutReadOverride() {
-    if (active_) syscall(SYS_capset, &header_, saved_);
-  }
-
- private:
-  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct saved_[2]{};
-  bool active_ = false;
-};
 
 // Lines the road writes itself or through the button operations it calls; the lines of the extraction, the
 // merge and the cover are left out, their own tests cover them.
@@ -483,7 +460,8 @@ TEST_F(InstallRoadTest, UnreadableModelsArchiveEndsTheRoadWithThePreviousDatabas
   PutMaterials();
   chmod(Host(std::string(kTmp) + "models.zip").c_str(), 0);
   {
-    WithoutReadOverride no_override;
+    // Without the capabilities that let root read any file.
+    test_support::WithoutCapabilities no_override({CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH});
     Click();
   }
 
@@ -612,7 +590,7 @@ TEST_F(InstallRoadTest, LeftoverPackageDatabaseIsDeletedBeforeTheMove) {
 TEST_F(InstallRoadTest, MergedDatabaseReachesTheDiskBeforeThePreviousOneGoes) {
   PutPrevious(DatabaseWith({"105|kept"}));
   PutModels(ModelEntries(DatabaseWith({"101|new"})));
-  const std::string pkg = "c/Velbrook/CAD Demo/dodatki/Pkg/";
+  const std::string pkg = kPkg;
   test_support::FileOpsRecorder recorder(root_.string());
   Click();
 

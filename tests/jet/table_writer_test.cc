@@ -352,12 +352,6 @@ TEST_F(TableWriterTest, FiftyThousandRowsKeepAnExactIndex) {
   EXPECT_EQ(doc["tables"][1]["rows"].size(), static_cast<size_t>(kRows));
 }
 
-size_t OpenFiles() {
-  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                           std::filesystem::directory_iterator()));
-}
-
-// The install road deletes and renames the database right after closing it.
 // Each table handle keeps the definition and index pages it decoded between inserts; an insert through
 // another handle must make it read them again, or it would grow a stale tree and miss duplicates.
 TEST_F(TableWriterTest, InsertsThroughSeveralHandlesKeepOneExactIndex) {
@@ -410,6 +404,12 @@ TEST_F(TableWriterTest, InsertsThroughSeveralHandlesKeepOneExactIndex) {
   EXPECT_EQ(walk.leaf_entries, expected);
 }
 
+size_t OpenFiles() {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                           std::filesystem::directory_iterator()));
+}
+
+// The install road deletes and renames the database right after closing it.
 TEST_F(TableWriterTest, ClosingReleasesTheFileAfterSuccessAndFailure) {
   const size_t before = OpenFiles();
   const std::string path = NewDatabase();

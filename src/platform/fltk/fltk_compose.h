@@ -52,8 +52,8 @@ Raster ScaleRaster(const Raster& src, int w, int h);
 
 // Where a line of text breaks into rows no wider than `width`: the byte offset at which each row starts, the
 // first being 0. A row breaks after its last blank (one blank may hang past the width); a word wider than a
-// row breaks between characters,
-// and every row holds at least one character. `char_width` measures one character, given its UTF-8 bytes.
+// row breaks between characters, and every row holds at least one character. `char_width` measures one
+// character, given its UTF-8 bytes.
 std::vector<size_t> WrapRows(std::string_view line, double width,
                              const std::function<double(std::string_view)>& char_width);
 

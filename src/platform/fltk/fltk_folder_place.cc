@@ -75,15 +75,13 @@ std::vector<std::string> FolderPlace::Entries() const {
   } catch (const Error& e) {
     if (!IsExpectedFolderError(e)) throw;
   }
+  // GetDirectories gives the platform's listing order ("_x" after "ab"), as the host scan sees it too.
   for (const std::string& full : folders) {
     std::string name = full.substr(path.size());
     // A leading "." marks a hidden folder on this system; a name with "\" in it would read as two folders.
     if (IsNoFolderName(name) || name[0] == '.') continue;
     entries.push_back(std::move(name));
   }
-  // The platform's listing order, as GetDirectories gives it to the host scan too ("_x" after "ab").
-  std::sort(entries.begin(), entries.end(),
-            [](const std::string& a, const std::string& b) { return ListingOrderLess(a, b); });
   return entries;
 }
 

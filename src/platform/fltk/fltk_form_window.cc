@@ -23,10 +23,6 @@ namespace {
 constexpr double kSpinSeconds = 1.0 / 12;  // one turn a second
 constexpr int kSpinDots = 12;
 
-uint32_t ToRgb(TColor color) { return RgbOf(color); }
-Fl_Color ToFlColor(TColor color) { return FlColorFor(color); }
-Fl_Font ToFlFont(const TFont& font) { return FlFontFor(font); }
-
 Rect Bounds(const TControl& c) { return {c.Left(), c.Top(), c.Width(), c.Height()}; }
 Rect NativeBounds(const Fl_Widget& w) { return {w.x(), w.y(), w.w(), w.h()}; }
 
@@ -41,7 +37,7 @@ class HintInput : public Fl_Input {
 
   void Sync() {
     if (edit_.Text() != value()) value(edit_.Text().c_str());
-    textfont(ToFlFont(edit_.Font()));
+    textfont(FlFontFor(edit_.Font()));
     textsize(edit_.Font().Height);
     if (edit_.Enabled()) {
       activate();
@@ -80,10 +76,10 @@ class StaticTextBox : public Fl_Widget {
   explicit StaticTextBox(TStaticText& text) : Fl_Widget(0, 0, 1, 1), text_(text) { box(FL_FLAT_BOX); }
 
   void Sync() {
-    color(ToFlColor(text_.Color()));
+    color(FlColorFor(text_.Color()));
     int width = text_.Width();
     if (text_.AutoSize()) {
-      fl_font(ToFlFont(text_.Font()), text_.Font().Height);
+      fl_font(FlFontFor(text_.Font()), text_.Font().Height);
       width = static_cast<int>(std::ceil(fl_width(text_.Caption().c_str()))) + 2;
     }
     resize(text_.Left(), text_.Top(), width, text_.Height());
@@ -92,8 +88,8 @@ class StaticTextBox : public Fl_Widget {
 
   void draw() override {
     draw_box();
-    fl_font(ToFlFont(text_.Font()), text_.Font().Height);
-    fl_color(ToFlColor(text_.Font().Color));
+    fl_font(FlFontFor(text_.Font()), text_.Font().Height);
+    fl_color(FlColorFor(text_.Font().Color));
     // No '@' symbols: the caption is shown as written.
     fl_draw(text_.Caption().c_str(), x() + 1, y(), w() - 1, h(), FL_ALIGN_LEFT | FL_ALIGN_CLIP, nullptr, 0);
   }
@@ -355,7 +351,7 @@ void FormWindow::Render(const Rect& wanted) {
   // Pictures first, blended in stacking order onto the window's colour; the form lays its pictures below its
   // gauge and labels, and its activity indicator lies above everything it draws.
   RgbFrame frame(region.w, region.h);
-  frame.Fill({0, 0, region.w, region.h}, ToRgb(form_.Color()));
+  frame.Fill({0, 0, region.w, region.h}, RgbOf(form_.Color()));
   for (TControl* c : form_.Controls()) {
     if (auto* image = dynamic_cast<TImage*>(c); image != nullptr && image->Visible()) {
       DrawPicture(frame, *image, region);
@@ -397,7 +393,7 @@ void FormWindow::Render(const Rect& wanted) {
   if (form_.TransparentColor()) {
     uchar* pixels = fl_read_image(nullptr, region.x, region.y, region.w, region.h);
     if (pixels != nullptr) {
-      mask_->SetFromPixels(region, pixels, ToRgb(form_.TransparentColorValue()));
+      mask_->SetFromPixels(region, pixels, RgbOf(form_.TransparentColorValue()));
       delete[] pixels;
     }
   }
@@ -426,16 +422,16 @@ void FormWindow::DrawGauge(const TGauge& gauge) {
   Rect r = Bounds(gauge);
   int percent = gauge.PercentDone();
   int filled = static_cast<int>(static_cast<long long>(r.w) * percent / 100);
-  fl_rectf(r.x, r.y, filled, r.h, ToFlColor(gauge.ForeColor()));
-  fl_rectf(r.x + filled, r.y, r.w - filled, r.h, ToFlColor(gauge.BackColor()));
+  fl_rectf(r.x, r.y, filled, r.h, FlColorFor(gauge.ForeColor()));
+  fl_rectf(r.x + filled, r.y, r.w - filled, r.h, FlColorFor(gauge.BackColor()));
   if (gauge.Border()) {
     fl_color(FL_BLACK);
     fl_rect(r.x, r.y, r.w, r.h);
   }
   if (gauge.ShowText()) {
     std::string text = std::to_string(percent) + "%";
-    fl_font(ToFlFont(gauge.Font()), gauge.Font().Height);
-    fl_color(ToFlColor(gauge.Font().Color));
+    fl_font(FlFontFor(gauge.Font()), gauge.Font().Height);
+    fl_color(FlColorFor(gauge.Font().Color));
     fl_draw(text.c_str(), r.x, r.y, r.w, r.h, FL_ALIGN_CENTER, nullptr, 0);
   }
 }
@@ -443,11 +439,11 @@ void FormWindow::DrawGauge(const TGauge& gauge) {
 void FormWindow::DrawLabel(const TControl& control) {
   const auto& label = static_cast<const TLabel&>(control);
   if (label.Caption().empty()) return;
-  fl_font(ToFlFont(label.Font()), label.Font().Height);
+  fl_font(FlFontFor(label.Font()), label.Font().Height);
   int width = label.AutoSize() ? static_cast<int>(std::ceil(fl_width(label.Caption().c_str()))) : label.Width();
   int height = std::max(label.Height(), fl_height());
-  if (!label.Transparent()) fl_rectf(label.Left(), label.Top(), width, height, ToFlColor(label.Color()));
-  fl_color(ToFlColor(label.Font().Color));
+  if (!label.Transparent()) fl_rectf(label.Left(), label.Top(), width, height, FlColorFor(label.Color()));
+  fl_color(FlColorFor(label.Font().Color));
   // One line from the label's top-left corner; an auto-sized label is as wide as its text.
   fl_draw(label.Caption().c_str(), label.Left(), label.Top() + fl_height() - fl_descent());
 }

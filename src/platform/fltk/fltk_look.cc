@@ -8,6 +8,8 @@
 #include <map>
 #include <utility>
 
+#include "platform/sys/sysutils.h"
+
 namespace quillark::fltk {
 
 namespace {
@@ -23,13 +25,6 @@ struct WineFace {
 constexpr WineFace kWineFaces[] = {
     {"tahoma", {"tahoma.ttf", "tahomabd.ttf"}},
 };
-
-std::string AsciiLower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
 
 bool Listed(const std::string& family) {
   FcPattern* pattern = FcPatternCreate();
@@ -47,7 +42,7 @@ bool Listed(const std::string& family) {
 bool AddWineFace(const std::string& family) {
   bool added = false;
   for (const WineFace& face : kWineFaces) {
-    if (face.family != AsciiLower(family)) continue;
+    if (face.family != LowerCase(family)) continue;
     for (const char* file : face.files) {
       const std::string path = std::string(kWineFontFolder) + file;
       struct stat st;
@@ -64,7 +59,7 @@ bool AddWineFace(const std::string& family) {
 
 bool FontFamilyAvailable(const std::string& family) {
   static std::map<std::string, bool> known;
-  const std::string key = AsciiLower(family);
+  const std::string key = LowerCase(family);
   auto it = known.find(key);
   if (it != known.end()) return it->second;
   const bool available = !family.empty() && (Listed(family) || (AddWineFace(family) && Listed(family)));
@@ -77,7 +72,7 @@ Fl_Font FlFontFor(const TFont& font) {
   static std::deque<std::string> names;
   static std::map<std::pair<std::string, bool>, Fl_Font> slots;
   static Fl_Font next_free = FL_FREE_FONT;
-  const auto key = std::make_pair(AsciiLower(font.Name), font.Bold);
+  const auto key = std::make_pair(LowerCase(font.Name), font.Bold);
   auto it = slots.find(key);
   if (it != slots.end()) return it->second;
   Fl_Font f = font.Bold ? FL_HELVETICA_BOLD : FL_HELVETICA;

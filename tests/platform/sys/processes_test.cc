@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <fstream>
 #include <functional>
 
+#include "capabilities.h"
 #include "child_process.h"
 #include "sys_fixture.h"
 
@@ -19,28 +19,6 @@ namespace {
 
 using Child = test_support::ChildProcess;
 using ProcessesTest = SysTest;
-
-// Drops CAP_LEASE while it lives, so that a lease on a file of another owner is refused as it is to an
-// ordinary user. Without root there is nothing to drop.
-class WithoutLeaseCapability {
- public:
-  WithoutLeaseCapability() {
-    if (geteuid() != 0 || syscall(SYS_capget, &header_, saved_) != 0) return;
-    __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-    lowered[CAP_LEASE / 32].effective &= ~(1u << (CAP_LEASE % 32));
-    active_ = syscall(SYS_capset, &header_, lowered) == 0;
-  }
-  WithoutLeaseCapability(const WithoutLeaseCapability&) = delete;
-  WithoutLeaseCapability& operator=(const WithoutLeaseCapability&) = delete;
-  ~WithoutLeaseCapability() {
-    if (active_) syscall(SYS_capset, &header_, saved_);
-  }
-
- private:
-  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct saved_[2]{};
-  bool active_ = false;
-};
 
 // Whether the system refuses us a lease on `host`, so that FileOpenElsewhere must walk /proc instead.
 bool LeaseRefused(const std::string& host) {
@@ -51,18 +29,6 @@ bool LeaseRefused(const std::string& host) {
   close(fd);
   return refused;
 }
-
-// A child holding `host` open on its descriptor 3, for reading or for writing.
-struct Holder {
-  Holder(const std::string& host, bool write)
-      : child("/bin/sh",
-              {"sh", "-c", write ? "exec 3>>\"$1\"; exec sleep 30" : "exec 3<\"$1\"; exec sleep 30", "sh",
-               host}) {
-    EXPECT_GT(child.pid(), 0);
-    EXPECT_TRUE(child.WaitForDescriptor(3, host));
-  }
-  Child child;
-};
 
 TEST_F(ProcessesTest, FileOpenElsewhereSeesOtherProcessesOnly) {
   const std::string db = MakeFile("c/dodatki.mdb", "db");
@@ -75,22 +41,26 @@ TEST_F(ProcessesTest, FileOpenElsewhereSeesOtherProcessesOnly) {
   const Case cases[] = {
       {"held for reading",
        [&] {
-         Holder h(db, false);
+         auto h = test_support::HoldOpen(db);
+         EXPECT_NE(h, nullptr);
          return FileOpenElsewhere(db);
        }},
       {"held for writing",
        [&] {
-         Holder h(db, true);
+         auto h = test_support::HoldOpen(db, /*write=*/true);
+         EXPECT_NE(h, nullptr);
          return FileOpenElsewhere(db);
        }},
       {"another file held",
        [&] {
-         Holder h(other, false);
+         auto h = test_support::HoldOpen(other);
+         EXPECT_NE(h, nullptr);
          return !FileOpenElsewhere(db);
        }},
       {"a link to a held file",
        [&] {
-         Holder h(db, false);
+         auto h = test_support::HoldOpen(db);
+         EXPECT_NE(h, nullptr);
          return !FileOpenElsewhere(C() + "/link.mdb");
        }},
       {"held by ourselves only",
@@ -101,7 +71,8 @@ TEST_F(ProcessesTest, FileOpenElsewhereSeesOtherProcessesOnly) {
       {"held by ourselves and another",
        [&] {
          std::ifstream own(db);
-         Holder h(db, false);
+         auto h = test_support::HoldOpen(db);
+         EXPECT_NE(h, nullptr);
          return FileOpenElsewhere(db);
        }},
       {"nothing there", [&] { return !FileOpenElsewhere(C() + "/missing.mdb"); }},
@@ -111,8 +82,9 @@ TEST_F(ProcessesTest, FileOpenElsewhereSeesOtherProcessesOnly) {
        [&] {
          if (geteuid() != 0) return true;  // cannot give a file away without root
          EXPECT_EQ(chown(db.c_str(), 65534, 65534), 0);
-         Holder h(db, false);
-         WithoutLeaseCapability no_lease;
+         auto h = test_support::HoldOpen(db);
+         EXPECT_NE(h, nullptr);
+         test_support::WithoutCapabilities no_lease({CAP_LEASE});
          EXPECT_TRUE(LeaseRefused(db));
          const bool held = FileOpenElsewhere(db);
          EXPECT_EQ(chown(db.c_str(), 0, 0), 0);
@@ -122,7 +94,7 @@ TEST_F(ProcessesTest, FileOpenElsewhereSeesOtherProcessesOnly) {
        [&] {
          if (geteuid() != 0) return true;
          EXPECT_EQ(chown(db.c_str(), 65534, 65534), 0);
-         WithoutLeaseCapability no_lease;
+         test_support::WithoutCapabilities no_lease({CAP_LEASE});
          EXPECT_TRUE(LeaseRefused(db));
          const bool held = FileOpenElsewhere(db);
          EXPECT_EQ(chown(db.c_str(), 0, 0), 0);
