@@ -10,7 +10,7 @@
 namespace quillark::jet {
 namespace {
 
-// Jackcess's limits, accepted by Access: short texts gain nothing from the two marker bytes.
+// Texts shorter than this gain nothing from the two marker bytes; Access reads them uncompressed as well.
 constexpr size_t kMinCompressedTextChars = 3;
 constexpr char16_t kByteOrderMark = 0xFEFF;
 
